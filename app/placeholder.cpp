@@ -1,0 +1,1 @@
+// The application layer; its classes arrive with the main window.

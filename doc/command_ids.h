@@ -1,0 +1,38 @@
+#pragma once
+
+// Command numbers, kept as the program has always numbered them.
+enum : int {
+  ID_OPTIONS = 2000,
+  ID_MODE_SELECT = 2001,
+  ID_ZOOM_IN = 2002,
+  ID_ZOOM_OUT = 2003,
+  ID_ZOOM_FREE = 2004,
+  ID_MODE_NODE = 2005,
+  ID_MODE_ARC = 2006,
+  ID_NEXT_MODE = 2007,
+  ID_MODE_COMMENT = 2008,
+  ID_FILE_NEW = 57600,
+  ID_FILE_OPEN = 57601,
+  ID_FILE_SAVE = 57603,
+  ID_FILE_SAVE_AS = 57604,
+  ID_FILE_PRINT_SETUP = 57606,
+  ID_FILE_PRINT = 57607,
+  ID_FILE_PRINT_DIRECT = 57608,
+  ID_FILE_PRINT_PREVIEW = 57609,
+  ID_FILE_MRU_FIRST = 57616,
+  ID_FILE_MRU_LAST = 57631,
+  ID_EDIT_COPY = 57634,
+  ID_EDIT_CUT = 57635,
+  ID_EDIT_PASTE = 57637,
+  ID_EDIT_SELECT_ALL = 57642,
+  ID_EDIT_UNDO = 57643,
+  ID_EDIT_REDO = 57644,
+  ID_APP_ABOUT = 57664,
+  ID_APP_EXIT = 57665,
+  ID_HELP_FILE = 57670,
+  ID_VIEW_TOOLBAR = 59392,
+  ID_VIEW_STATUS_BAR = 59393,
+};
+
+// The version the file format writes, also shown in the About box.
+inline constexpr int WENDREL_VERSION = 102;

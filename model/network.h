@@ -1,0 +1,107 @@
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <map>
+#include <string>
+#include <utility>
+
+#include "geometry.h"
+
+// Node kinds as stored. Values read from a file are kept unchecked; every rule
+// tests a kind exactly as it is written (== 2, < 2, == 1).
+enum : int32_t { NODE_STATE = 0, NODE_INITIAL = 1, NODE_COMMENT = 2 };
+
+struct CNetNode {
+  int32_t m_kind = NODE_STATE;
+  double m_prob = -1.0;  // result of the last propagation; -1 until the first
+  double m_time = -1.0;  // negative: no mean time to show
+  CPoint m_pos;          // a state's centre; a comment's top-left corner
+  std::string m_name;    // UTF-8; the comment's text for a comment
+
+  CRect GetBounds() const;
+};
+
+struct CNetArc {
+  double m_prob = 0.0;
+  std::string m_var;    // variable supplying m_prob; empty for a plain number
+  int32_t m_color = 0;  // 0x00BBGGRR
+};
+
+// A stable reference to an entry of one network. It stays valid while its
+// entry lives; handles order by the entry's address.
+template <class Entry>
+class EntryHandle {
+ public:
+  EntryHandle() = default;
+  explicit EntryHandle(Entry* entry) : m_entry(entry) {}
+  Entry* operator->() const { return m_entry; }
+  Entry& operator*() const { return *m_entry; }
+  Entry* get() const { return m_entry; }
+  explicit operator bool() const { return m_entry != nullptr; }
+  friend bool operator==(EntryHandle a, EntryHandle b) { return a.m_entry == b.m_entry; }
+  friend std::strong_ordering operator<=>(EntryHandle a, EntryHandle b) {
+    return std::compare_three_way{}(a.m_entry, b.m_entry);
+  }
+
+ private:
+  Entry* m_entry = nullptr;
+};
+
+struct NodeEntry;
+struct ArcEntry;
+using NodeHandle = EntryHandle<NodeEntry>;
+using ArcHandle = EntryHandle<ArcEntry>;
+
+struct NodeEntry {
+  int32_t m_index = -1;  // position as of the last NumberNodes
+  CNetNode m_node;
+  std::map<NodeHandle, ArcHandle> m_in;   // source -> arc ending here
+  std::map<NodeHandle, ArcHandle> m_out;  // target -> arc starting here
+  std::list<NodeEntry>::iterator m_self;  // own position, for O(1) removal
+};
+
+struct ArcEntry {
+  CNetArc m_arc;
+  NodeHandle m_from;
+  NodeHandle m_to;
+  std::list<ArcEntry>::iterator m_self;
+};
+
+// One whole network: nodes and arcs in creation order, each node indexing its
+// incoming and outgoing arcs. A value: copies are deep and independent.
+class CNetwork {
+ public:
+  using NodeList = std::list<NodeEntry>;
+  using ArcList = std::list<ArcEntry>;
+
+  CNetwork() = default;
+  CNetwork(const CNetwork& src);
+  CNetwork& operator=(const CNetwork& src);
+  CNetwork(CNetwork&&) noexcept = default;
+  CNetwork& operator=(CNetwork&&) noexcept = default;
+
+  NodeHandle AddNode(const CNetNode& node);
+  // Refused (false) when an arc from `from` to `to` exists; the returned
+  // handle must then not be used. Both handles must belong to this network.
+  std::pair<ArcHandle, bool> AddArc(const CNetArc& arc, NodeHandle from, NodeHandle to);
+  ArcHandle FindArc(NodeHandle from, NodeHandle to) const;
+  void RemoveArc(ArcHandle arc);
+  void RemoveNode(NodeHandle node);
+  void Clear();
+  int CountStates() const;
+  void NumberNodes();
+
+  NodeList& Nodes() { return m_nodes; }
+  const NodeList& Nodes() const { return m_nodes; }
+  ArcList& Arcs() { return m_arcs; }
+  const ArcList& Arcs() const { return m_arcs; }
+  int NodeCount() const { return static_cast<int>(m_nodes.size()); }
+  int ArcCount() const { return static_cast<int>(m_arcs.size()); }
+
+ private:
+  NodeList m_nodes;
+  ArcList m_arcs;
+};

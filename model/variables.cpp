@@ -1,0 +1,78 @@
+#include "variables.h"
+
+#include <locale.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "network.h"
+
+namespace {
+
+bool IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  return c;
+}
+
+}  // namespace
+
+size_t ReadNumberC(std::string_view text, double* value) {
+  // strtod needs a terminated string; texts here are short.
+  const std::string s(text);
+  char* end = nullptr;
+  const double v = strtod_l(s.c_str(), &end, CLocale());
+  if (end == s.c_str()) return 0;
+  *value = v;
+  return static_cast<size_t>(end - s.c_str());
+}
+
+bool ParseVariables(std::string_view text, VariableMap& map) {
+  map.clear();
+  size_t pos = 0;
+  for (;;) {
+    while (pos < text.size() && IsSpace(text[pos])) ++pos;
+    if (pos == text.size()) return true;
+    const size_t nameStart = pos;
+    while (pos < text.size() && !IsSpace(text[pos])) ++pos;
+    std::string name(text.substr(nameStart, pos - nameStart));
+    double value = 0.0;
+    const size_t used = ReadNumberC(text.substr(pos), &value);
+    if (used == 0) return false;
+    if (std::isnan(value) || value < 0.0 || value > 1.0) return false;
+    map.insert_or_assign(std::move(name), value);
+    pos += used;
+  }
+}
+
+double LookupVariable(VariableMap& map, const std::string& name) {
+  return map.try_emplace(name, 0.0).first->second;
+}
+
+void BindVariables(CNetwork& network, VariableMap& map) {
+  for (ArcEntry& a : network.Arcs())
+    if (!a.m_arc.m_var.empty()) a.m_arc.m_prob = LookupVariable(map, a.m_arc.m_var);
+}
+
+void ApplyArcProbabilityText(CNetArc& arc, const std::string& text, VariableMap& map) {
+  arc.m_var.clear();
+  double value = 0.0;
+  if (ReadNumberC(text, &value) > 0) {
+    arc.m_prob = value;
+  } else {
+    arc.m_var = text;
+    arc.m_prob = LookupVariable(map, text);
+  }
+}
+
+void ApplyDefaultProbabilityText(CNetArc& arc, const std::string& text) {
+  arc.m_var = text;
+  double value = 0.0;
+  if (ReadNumberC(text, &value) > 0) {
+    arc.m_prob = value;
+    arc.m_var.clear();
+  }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+class CNetwork;
+struct CNetArc;
+
+// Variable name (compared byte by byte) to value.
+using VariableMap = std::map<std::string, double, std::less<>>;
+
+// Reads a number at the start of `text` as "%lf" does in the C locale (leading
+// white space skipped, trailing characters ignored), whatever the process
+// locale. Returns the characters consumed, or 0 when no number is there.
+size_t ReadNumberC(std::string_view text, double* value);
+
+// Rebuilds `map` from a variables text: pairs "name value", read as "%s %lf%n"
+// repeatedly. False on a name without a number or a value outside 0..1; the
+// pairs read before the faulty one stay in the map.
+bool ParseVariables(std::string_view text, VariableMap& map);
+
+// The value of `name`; a missing name is entered with 0.0 first.
+double LookupVariable(VariableMap& map, const std::string& name);
+
+// Every arc that names a variable takes the variable's value.
+void BindVariables(CNetwork& network, VariableMap& map);
+
+// The arc dialog's rule: a text that starts with a number is that number;
+// anything else names a variable and takes its (looked-up) value.
+void ApplyArcProbabilityText(CNetArc& arc, const std::string& text, VariableMap& map);
+
+// A new arc's rule: a number sets the probability; any other text becomes the
+// variable name, with probability 0 until the next binding (no lookup).
+void ApplyDefaultProbabilityText(CNetArc& arc, const std::string& text);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Wendrel needs to build, test and run, when any
+# of them is missing. Runs apt-get as root; a non-root user is told what to run.
+set -euo pipefail
+
+packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic locales
+  clang libclang-rt-14-dev)
+if [ "${1:-}" = "--gui" ]; then
+  packages+=(qt6-qpa-plugins)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: ${missing[*]}" >&2
+    echo "Install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "Installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
