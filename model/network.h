@@ -10,6 +10,8 @@
 
 #include "geometry.h"
 
+class CDrawContext;  // the abstract drawing context the records draw through
+
 // Node kinds as stored. Values read from a file are kept unchecked; every rule
 // tests a kind exactly as it is written (== 2, < 2, == 1).
 enum : int32_t { NODE_STATE = 0, NODE_INITIAL = 1, NODE_COMMENT = 2 };
@@ -22,12 +24,19 @@ struct CNetNode {
   std::string m_name;    // UTF-8; the comment's text for a comment
 
   CRect GetBounds() const;
+  // Draws the circle (or nothing, for a comment) and, if asked, the label.
+  void Draw(CDrawContext& dc, bool showInfo) const;
+  // Outlines GetBounds() with the pen the caller selected.
+  void DrawSelection(CDrawContext& dc) const;
 };
 
 struct CNetArc {
   double m_prob = 0.0;
   std::string m_var;    // variable supplying m_prob; empty for a plain number
   int32_t m_color = 0;  // 0x00BBGGRR
+
+  // Draws the arrow from `from` to `to` and, if asked, the label.
+  void Draw(CDrawContext& dc, CPoint from, CPoint to, bool showInfo) const;
 };
 
 // A stable reference to an entry of one network. It stays valid while its
