@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the command line asks the program to do at start.
+struct CCommandLineInfo {
+  enum ShellCommand { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister };
+
+  ShellCommand m_shellCommand = FileNew;
+  QString m_fileName;
+  QString m_printerName;
+  QString m_driverName;
+  QString m_portName;
+  QStringList m_ignored;  // switches the program does not know
+
+  // Switches start with "-" ("--" ends them); a leading "/" is a path, never
+  // a switch. "p", "pt" and "dde" are compared with case, "Unregister" and
+  // "Unregserver" without. The first other argument is the file; after "pt"
+  // the next three are the printer, driver and port.
+  static CCommandLineInfo Parse(const QStringList& arguments);
+};

@@ -1,0 +1,351 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <vector>
+
+#include "frame_resources.h"
+#include "keyboard_indicators.h"
+#include "texts_app.h"
+#include "wendrel_doc.h"
+#include "wendrel_view.h"
+
+namespace {
+
+QString CommandString(int id) {
+  for (const auto& entry : app_text::kCommandStrings)
+    if (entry.id == id) return QString::fromUtf8(entry.text);
+  return {};
+}
+
+bool IsCheckCommand(int id) {
+  switch (id) {
+    case ID_MODE_SELECT:
+    case ID_MODE_NODE:
+    case ID_MODE_ARC:
+    case ID_MODE_COMMENT:
+    case ID_VIEW_TOOLBAR:
+    case ID_VIEW_STATUS_BAR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The first local file of a drag, or empty.
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile();
+  return {};
+}
+
+const Qt::KeyboardModifiers kAcceleratorModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
+
+}  // namespace
+
+CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
+    : QMainWindow(parent), m_doc(doc) {
+  setObjectName(QStringLiteral("mainFrame"));
+  resize(kInitialFrameWidth, kInitialFrameHeight);
+  setAcceptDrops(true);
+
+  m_view = new CWendrelView(doc, this);
+  setCentralWidget(m_view);
+  m_router.SetTargets({m_view, &m_doc, this, app});
+  m_doc.SetHost(this);
+
+  CreateMenus();
+  CreateToolBar();
+  CreateStatusBar();
+
+  connect(m_view, &CWendrelView::messageText, this, [this](const QString& text) {
+    ShowMessageText(text);
+    UpdateCommandUI();  // a repaint follows every change of selection and history
+  });
+  qApp->installEventFilter(this);
+
+  UpdateTitle();
+  UpdateCommandUI();
+  UpdateIndicators();
+  m_view->setFocus();
+}
+
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  if (m_doc.Host() == this) m_doc.SetHost(nullptr);
+}
+
+QAction* CMainFrame::GetAction(int id) const {
+  auto it = m_actions.find(id);
+  return it == m_actions.end() ? nullptr : it->second;
+}
+
+QMenu* CMainFrame::GetMenu(int index) const {
+  return index >= 0 && index < m_menus.size() ? m_menus[index] : nullptr;
+}
+
+QAction* CMainFrame::MakeAction(int id, const QString& text) {
+  if (QAction* existing = GetAction(id)) return existing;
+  auto* action = new QAction(text, this);
+  const QString strings = CommandString(id);
+  const qsizetype split = strings.indexOf(QLatin1Char('\n'));
+  action->setStatusTip(split < 0 ? strings : strings.left(split));
+  if (split >= 0) action->setToolTip(strings.mid(split + 1));
+  action->setData(id);
+  action->setCheckable(IsCheckCommand(id));
+  action->setIconVisibleInMenu(false);
+  connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
+  m_actions[id] = action;
+  return action;
+}
+
+void CMainFrame::CreateMenus() {
+  std::vector<QMenu*> stack;
+  for (const auto& entry : app_text::kMainMenu) {
+    const QString text = QString::fromUtf8(entry.text);
+    switch (entry.kind) {
+      case app_text::kMenuPopup:
+        stack.assign(1, menuBar()->addMenu(text));
+        m_menus.append(stack.back());
+        break;
+      case app_text::kMenuSubPopup:
+        stack.push_back(stack.back()->addMenu(text));
+        break;
+      case app_text::kMenuEnd:
+        stack.pop_back();
+        break;
+      case app_text::kMenuSeparator:
+        stack.back()->addSeparator();
+        break;
+      case app_text::kMenuItem:
+        stack.back()->addAction(MakeAction(entry.id, text));
+        break;
+      case app_text::kMenuRecentFiles:
+        for (int i = 0; i < 4; ++i) {
+          QAction* action = MakeAction(entry.id + i, text);
+          action->setVisible(i == 0);
+          m_recentActions.append(action);
+          stack.back()->addAction(action);
+        }
+        break;
+    }
+    if (entry.kind == app_text::kMenuPopup || entry.kind == app_text::kMenuSubPopup)
+      connect(stack.back(), &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+  }
+}
+
+void CMainFrame::CreateToolBar() {
+  m_toolBar = new QToolBar(QString::fromUtf8(app_text::kToolBarTitle), this);
+  m_toolBar->setObjectName(QStringLiteral("toolBar"));
+  m_toolBar->setIconSize(QSize(16, 15));
+  m_toolBar->setMovable(true);
+  m_toolBar->setFloatable(true);
+  m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
+  m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  for (int id : kToolBarButtons) {
+    if (id == 0) {
+      m_toolBar->addSeparator();
+      continue;
+    }
+    QAction* action = MakeAction(id, QString());
+    if (action->text().isEmpty()) action->setText(action->toolTip());
+    action->setIcon(QIcon(QStringLiteral(":/toolbar/%1.svg").arg(id)));
+    m_toolBar->addAction(action);
+  }
+  addToolBar(Qt::TopToolBarArea, m_toolBar);
+}
+
+void CMainFrame::CreateStatusBar() {
+  QStatusBar* bar = statusBar();
+  bar->setObjectName(QStringLiteral("statusBar"));
+  const char* names[4] = {app_text::kIndicatorKana, app_text::kIndicatorCaps,
+                          app_text::kIndicatorNum, app_text::kIndicatorScroll};
+  for (int i = 0; i < 4; ++i) {
+    auto* pane = new QLabel(bar);
+    const QString name = QString::fromUtf8(names[i]);
+    pane->setObjectName(QStringLiteral("indicator_") + name);
+    pane->setAccessibleName(name);
+    pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pane->setAlignment(Qt::AlignCenter);
+    // The pane keeps its width while blank, as the indicators always have.
+    pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(name) + 10);
+    bar->addPermanentWidget(pane);
+    m_indicators[i] = pane;
+  }
+  connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) {
+    if (text.isEmpty()) ShowMessageText(QString::fromUtf8(app_text::kReady));
+  });
+  ShowMessageText(QString::fromUtf8(app_text::kReady));
+}
+
+void CMainFrame::ShowMessageText(const QString& text) {
+  statusBar()->showMessage(text);
+}
+
+void CMainFrame::UpdateIndicators() {
+  const std::optional<KeyboardLocks> locks = ReadKeyboardLocks();
+  const bool on[4] = {locks && locks->kana, locks && locks->caps, locks && locks->num,
+                      locks && locks->scroll};
+  for (int i = 0; i < 4; ++i)
+    m_indicators[i]->setText(on[i] ? m_indicators[i]->accessibleName() : QString());
+}
+
+bool CMainFrame::ExecuteCommand(int id) {
+  const bool done = m_router.Execute(id);
+  UpdateCommandUI();
+  return done;
+}
+
+void CMainFrame::UpdateCommandUI() {
+  for (const auto& [id, action] : m_actions) {
+    const CCmdUI ui = m_router.Update(id);
+    action->setEnabled(ui.enabled);
+    if (ui.checked && !action->isCheckable()) action->setCheckable(true);
+    if (action->isCheckable()) action->setChecked(ui.checked);
+  }
+}
+
+void CMainFrame::SetRecentFileNames(const QStringList& names) {
+  for (int i = 0; i < m_recentActions.size(); ++i) {
+    QAction* action = m_recentActions[i];
+    if (i < names.size()) {
+      QString name = names[i];
+      name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
+      action->setVisible(true);
+    } else {
+      action->setText(QString::fromUtf8(app_text::kRecentPlaceholder));
+      action->setVisible(i == 0);
+    }
+  }
+  UpdateCommandUI();
+}
+
+void CMainFrame::UpdateTitle() {
+  setWindowTitle(QString::fromUtf8(app_text::kTitleFormat).arg(m_doc.GetTitle()));
+}
+
+void CMainFrame::UpdateAllViews() {
+  m_view->viewport()->update();
+  UpdateCommandUI();
+}
+
+void CMainFrame::InitialUpdateFrame() {
+  m_view->OnInitialUpdate();
+  UpdateTitle();
+  UpdateCommandUI();
+}
+
+CRect CMainFrame::GetMainWindowRect() const {
+  const QRect r = frameGeometry();
+  return CRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void CMainFrame::ResizeMainWindow(int width, int height) {
+  // The rectangle in a file is the outer one; Qt sizes the inside. A corrupt
+  // file must not make the window vanish or outgrow the screen.
+  const QSize frameExtra = frameGeometry().size() - geometry().size();
+  QSize size(width - frameExtra.width(), height - frameExtra.height());
+  if (const QScreen* screen = this->screen())
+    size = size.boundedTo(screen->availableGeometry().size());
+  resize(size.expandedTo(minimumSizeHint()).expandedTo(QSize(100, 100)));
+}
+
+bool CMainFrame::OnCommand(int id) {
+  switch (id) {
+    case ID_VIEW_TOOLBAR:
+      m_toolBar->setVisible(m_toolBar->isHidden());
+      return true;
+    case ID_VIEW_STATUS_BAR:
+      statusBar()->setVisible(statusBar()->isHidden());
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
+  switch (id) {
+    case ID_VIEW_TOOLBAR:
+      ui.checked = !m_toolBar->isHidden();
+      return true;
+    case ID_VIEW_STATUS_BAR:
+      ui.checked = !statusBar()->isHidden();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CMainFrame::TranslateAccelerator(QObject* receiver, const QKeyEvent& key) {
+  const Qt::KeyboardModifiers modifiers = key.modifiers() & kAcceleratorModifiers;
+  const bool inView = receiver == m_view || m_view->isAncestorOf(qobject_cast<QWidget*>(receiver));
+  for (const Accelerator& accel : kAccelerators) {
+    if (accel.character != 0) {
+      if (modifiers & ~Qt::ShiftModifier) continue;
+      if (key.text() != QString(QLatin1Char(accel.character))) continue;
+    } else if (key.key() != accel.key || modifiers != accel.modifiers) {
+      continue;
+    }
+    if (accel.onlyInView && !inView) continue;
+    ExecuteCommand(accel.id);
+    return true;  // a disabled command still takes its key
+  }
+  return false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (!widget || widget->window() != this) break;
+      UpdateIndicators();
+      if (event->type() == QEvent::KeyPress &&
+          TranslateAccelerator(watched, static_cast<QKeyEvent&>(*event)))
+        return true;
+      break;
+    }
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  if (m_closeQuery && !m_closeQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+  if (!DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+  const QString path = DroppedFile(event->mimeData());
+  if (path.isEmpty()) return;
+  event->acceptProposedAction();
+  activateWindow();
+  if (m_dropHandler) m_dropHandler(path);
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) UpdateIndicators();
+  QMainWindow::changeEvent(event);
+}

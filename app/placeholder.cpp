@@ -1,1 +1,0 @@
-// The application layer; its classes arrive with the main window.

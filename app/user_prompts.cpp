@@ -1,0 +1,68 @@
+#include "user_prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "texts_app.h"
+
+namespace {
+
+QString FileFilters() {
+  return QString::fromUtf8(app_text::kFileFilter) + QStringLiteral(";;") +
+         QString::fromUtf8(app_text::kAllFilesFilter);
+}
+
+void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  QMessageBox box(icon, QString::fromUtf8(app_text::kAppName), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
+QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& caption,
+                      const QString& start) {
+  QFileDialog dialog(parent, caption, start, FileFilters());
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
+                                                     : QFileDialog::AnyFile);
+  dialog.setDefaultSuffix(QString::fromUtf8(app_text::kDefaultSuffix));
+  if (mode == QFileDialog::AcceptSave && !QFileInfo(start).isDir()) dialog.selectFile(start);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+IUserPrompts::Answer CDialogPrompts::AskYesNoCancel(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(app_text::kAppName), text,
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
+  box.button(QMessageBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+  switch (box.exec()) {
+    case QMessageBox::Yes:
+      return Answer::Yes;
+    case QMessageBox::No:
+      return Answer::No;
+    default:
+      return Answer::Cancel;
+  }
+}
+
+void CDialogPrompts::ShowError(QWidget* parent, const QString& text) {
+  ShowMessage(parent, QMessageBox::Warning, text);
+}
+
+void CDialogPrompts::ShowInformation(QWidget* parent, const QString& text) {
+  ShowMessage(parent, QMessageBox::Information, text);
+}
+
+QString CDialogPrompts::GetOpenFileName(QWidget* parent, const QString& directory) {
+  return RunFileDialog(parent, QFileDialog::AcceptOpen, QString::fromUtf8(app_text::kOpenCaption),
+                       directory);
+}
+
+QString CDialogPrompts::GetSaveFileName(QWidget* parent, const QString& suggestion) {
+  return RunFileDialog(parent, QFileDialog::AcceptSave, QString::fromUtf8(app_text::kSaveAsCaption),
+                       suggestion);
+}

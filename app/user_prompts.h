@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Every question and message the application layer puts to the user. The
+// program uses message boxes and file dialogs; tests script the answers.
+class IUserPrompts {
+ public:
+  enum class Answer { Yes, No, Cancel };
+
+  virtual ~IUserPrompts() = default;
+  virtual Answer AskYesNoCancel(QWidget* parent, const QString& text) = 0;
+  virtual void ShowError(QWidget* parent, const QString& text) = 0;
+  virtual void ShowInformation(QWidget* parent, const QString& text) = 0;
+  // The file to open, or empty when the user cancelled.
+  virtual QString GetOpenFileName(QWidget* parent, const QString& directory) = 0;
+  // The file to save to, or empty when the user cancelled.
+  virtual QString GetSaveFileName(QWidget* parent, const QString& suggestion) = 0;
+};
+
+// Message boxes captioned with the application's name, and file dialogs for
+// network files.
+class CDialogPrompts : public IUserPrompts {
+ public:
+  Answer AskYesNoCancel(QWidget* parent, const QString& text) override;
+  void ShowError(QWidget* parent, const QString& text) override;
+  void ShowInformation(QWidget* parent, const QString& text) override;
+  QString GetOpenFileName(QWidget* parent, const QString& directory) override;
+  QString GetSaveFileName(QWidget* parent, const QString& suggestion) override;
+};

@@ -1,0 +1,297 @@
+#include "wendrel_app.h"
+
+#include <cstdio>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "command_ids.h"
+#include "main_frame.h"
+#include "texts_app.h"
+
+namespace {
+
+const QString kSettingsGroup = QStringLiteral("Settings");
+const QString kPreviewPagesKey = QStringLiteral("PreviewPages");
+
+QString Text(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+bool IsRecentFileCommand(int id) {
+  return id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST;
+}
+
+}  // namespace
+
+CWendrelApp::CWendrelApp(IUserPrompts* prompts, std::unique_ptr<QSettings> settings)
+    : m_prompts(prompts ? prompts : &m_dialogPrompts), m_settings(std::move(settings)) {
+  if (!m_settings)
+    m_settings =
+        std::make_unique<QSettings>(Text(app_text::kOrganization), Text(app_text::kAppName));
+}
+
+CWendrelApp::~CWendrelApp() {
+  // The frame is the document's host: it goes first.
+  m_frame.reset();
+}
+
+bool CWendrelApp::InitInstance(const QStringList& arguments) {
+  m_recentFiles.ReadList(*m_settings);
+  m_previewPages =
+      m_settings->value(kSettingsGroup + QLatin1Char('/') + kPreviewPagesKey, 0).toInt();
+
+  const CCommandLineInfo info = CCommandLineInfo::Parse(arguments);
+  for (const QString& ignored : info.m_ignored)
+    std::fprintf(stderr, "wendrel: unknown option %s ignored\n", qPrintable(ignored));
+  if (!ProcessShellCommand(info)) {
+    m_frame.reset();
+    return false;
+  }
+  m_frame->show();
+  m_frame->activateWindow();
+  return true;
+}
+
+void CWendrelApp::CreateMainFrame() {
+  if (m_frame) return;
+  m_frame = std::make_unique<CMainFrame>(m_doc, this);
+  m_frame->SetCloseQuery([this] { return SaveModified(); });
+  m_frame->SetDropHandler([this](const QString& path) { OpenWithPrompt(path); });
+  ShowRecentFiles();
+}
+
+bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
+  switch (info.m_shellCommand) {
+    case CCommandLineInfo::FileNew:
+    case CCommandLineInfo::FileDDE:  // no shell conversation on this desktop: start as usual
+      CreateMainFrame();
+      m_doc.OnNewDocument();
+      m_frame->InitialUpdateFrame();
+      return true;
+    case CCommandLineInfo::FileOpen:
+      CreateMainFrame();
+      if (!OpenDocumentFile(info.m_fileName)) {
+        m_exitCode = 1;
+        return false;
+      }
+      return true;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+      if (info.m_fileName.isEmpty()) {
+        std::fprintf(stderr, "wendrel: no file to print\n");
+        m_exitCode = 2;
+        return false;
+      }
+      CreateMainFrame();
+      if (!OpenDocumentFile(info.m_fileName)) {
+        m_exitCode = 1;
+        return false;
+      }
+      m_prompts->ShowError(nullptr, Text(app_text::kPrintUnavailable));
+      m_exitCode = 1;
+      return false;
+    case CCommandLineInfo::AppUnregister:
+      Unregister();
+      return false;
+  }
+  return false;
+}
+
+void CWendrelApp::Unregister() {
+  // Nothing was registered with the desktop at run time (the installed
+  // desktop entry and file type belong to the package); what the program
+  // itself wrote is its settings, and those go.
+  m_settings->clear();
+  m_settings->sync();
+  m_recentFiles = CRecentFileList();
+  m_prompts->ShowInformation(nullptr, Text(app_text::kUnregisterDone));
+}
+
+QWidget* CWendrelApp::DialogParent() const {
+  return m_frame && m_frame->isVisible() ? m_frame.get() : nullptr;
+}
+
+void CWendrelApp::ShowRecentFiles() {
+  if (!m_frame) return;
+  QStringList names;
+  for (int i = 0; i < m_recentFiles.GetSize(); ++i) names.append(m_recentFiles.GetDisplayName(i));
+  m_frame->SetRecentFileNames(names);
+}
+
+void CWendrelApp::AddToRecentFileList(const QString& path) {
+  m_recentFiles.Add(path);
+  m_recentFiles.WriteList(*m_settings);
+  m_settings->sync();
+  ShowRecentFiles();
+}
+
+QString CWendrelApp::OpenErrorMessage(const QString& path) {
+  CWendrelDoc probe;
+  QString error;
+  if (probe.OnOpenDocument(path, &error)) return {};
+  return error;
+}
+
+bool CWendrelApp::OpenDocumentFile(const QString& path) {
+  QString error;
+  if (!m_doc.OnOpenDocument(path, &error)) {
+    m_prompts->ShowError(DialogParent(), error);
+    m_doc.OnNewDocument();
+    if (m_frame) m_frame->InitialUpdateFrame();
+    return false;
+  }
+  m_doc.SetPathName(QFileInfo(path).absoluteFilePath());
+  m_doc.SetModifiedFlag(false);
+  if (m_frame) m_frame->InitialUpdateFrame();
+  AddToRecentFileList(path);
+  return true;
+}
+
+bool CWendrelApp::SaveModified() {
+  if (!m_doc.IsModified()) return true;
+  const QString name = m_doc.GetPathName().isEmpty()
+                           ? m_doc.GetTitle()
+                           : QDir::toNativeSeparators(m_doc.GetPathName());
+  switch (m_prompts->AskYesNoCancel(DialogParent(), Text(app_text::kSavePrompt).arg(name))) {
+    case IUserPrompts::Answer::Yes:
+      return OnFileSave();
+    case IUserPrompts::Answer::No:
+      return true;
+    case IUserPrompts::Answer::Cancel:
+      return false;
+  }
+  return false;
+}
+
+bool CWendrelApp::DoSave(QString path) {
+  if (path.isEmpty()) {
+    const QString suggestion =
+        m_doc.GetPathName().isEmpty()
+            ? QDir::current().filePath(m_doc.GetTitle() + QStringLiteral(".net"))
+            : m_doc.GetPathName();
+    path = m_prompts->GetSaveFileName(DialogParent(), suggestion);
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".net");
+  }
+  QString error;
+  if (!m_doc.OnSaveDocument(path, &error)) {
+    m_prompts->ShowError(DialogParent(), error);
+    return false;
+  }
+  m_doc.SetPathName(QFileInfo(path).absoluteFilePath());
+  m_doc.SetModifiedFlag(false);
+  if (m_frame) m_frame->UpdateTitle();
+  AddToRecentFileList(path);
+  return true;
+}
+
+void CWendrelApp::OnFileNew() {
+  if (!SaveModified()) return;
+  m_doc.OnNewDocument();
+  if (m_frame) m_frame->InitialUpdateFrame();
+}
+
+void CWendrelApp::OnFileOpen() {
+  const QString directory = m_doc.GetPathName().isEmpty()
+                                ? QDir::currentPath()
+                                : QFileInfo(m_doc.GetPathName()).absolutePath();
+  const QString path = m_prompts->GetOpenFileName(DialogParent(), directory);
+  if (path.isEmpty()) return;
+  OpenWithPrompt(path);
+}
+
+void CWendrelApp::OpenWithPrompt(const QString& path) {
+  // A file that is not there cannot replace the document: say so before
+  // asking to save anything.
+  if (!QFileInfo(path).isFile()) {
+    m_prompts->ShowError(DialogParent(), OpenErrorMessage(path));
+    return;
+  }
+  if (!SaveModified()) return;
+  OpenDocumentFile(path);
+}
+
+bool CWendrelApp::OnFileSave() {
+  const QString& path = m_doc.GetPathName();
+  const QFileInfo info(path);
+  // A file that can no longer be written is saved under a new name.
+  if (!path.isEmpty() && info.exists() && !info.isWritable()) return DoSave(QString());
+  return DoSave(path);
+}
+
+bool CWendrelApp::OnFileSaveAs() {
+  return DoSave(QString());
+}
+
+void CWendrelApp::OnOpenRecentFile(int index) {
+  if (index < 0 || index >= m_recentFiles.GetSize()) return;
+  const QString path = m_recentFiles[index];
+  if (!QFileInfo(path).isFile()) {
+    m_prompts->ShowError(DialogParent(), OpenErrorMessage(path));
+    m_recentFiles.Remove(index);
+    m_recentFiles.WriteList(*m_settings);
+    ShowRecentFiles();
+    return;
+  }
+  if (!SaveModified()) return;
+  if (!OpenDocumentFile(path)) {
+    const int stale = [&] {
+      for (int i = 0; i < m_recentFiles.GetSize(); ++i)
+        if (m_recentFiles[i] == path) return i;
+      return -1;
+    }();
+    m_recentFiles.Remove(stale);
+    m_recentFiles.WriteList(*m_settings);
+    ShowRecentFiles();
+  }
+}
+
+void CWendrelApp::OnAppExit() {
+  if (m_frame) m_frame->close();
+}
+
+bool CWendrelApp::OnCommand(int id) {
+  switch (id) {
+    case ID_FILE_NEW:
+      OnFileNew();
+      return true;
+    case ID_FILE_OPEN:
+      OnFileOpen();
+      return true;
+    case ID_FILE_SAVE:
+      OnFileSave();
+      return true;
+    case ID_FILE_SAVE_AS:
+      OnFileSaveAs();
+      return true;
+    case ID_APP_EXIT:
+      OnAppExit();
+      return true;
+    default:
+      if (IsRecentFileCommand(id)) {
+        OnOpenRecentFile(id - ID_FILE_MRU_FIRST);
+        return true;
+      }
+      return false;
+  }
+}
+
+bool CWendrelApp::OnUpdateCommand(int id, CCmdUI& ui) {
+  switch (id) {
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_SAVE:
+    case ID_FILE_SAVE_AS:
+    case ID_APP_EXIT:
+      ui.enabled = true;
+      return true;
+    default:
+      if (IsRecentFileCommand(id)) {
+        ui.enabled = id - ID_FILE_MRU_FIRST < m_recentFiles.GetSize();
+        return true;
+      }
+      return false;
+  }
+}

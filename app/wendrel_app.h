@@ -1,0 +1,79 @@
+#pragma once
+
+#include <memory>
+
+#include <QSettings>
+#include <QString>
+#include <QStringList>
+
+#include "command_line.h"
+#include "command_target.h"
+#include "recent_file_list.h"
+#include "user_prompts.h"
+#include "wendrel_doc.h"
+
+class CMainFrame;
+
+// The application: one document, one main window with its one view, for the
+// whole run. It carries out the command line and the file commands (New,
+// Open, Save, Save As, the recent files, Exit), asks to save a modified
+// document before it is replaced or the program ends, and keeps the recent
+// files in the user's settings.
+class CWendrelApp : public CCmdTarget {
+ public:
+  // Null prompts: message boxes and file dialogs. Null settings: the user's
+  // settings "Halvex"/"Wendrel".
+  explicit CWendrelApp(IUserPrompts* prompts = nullptr,
+                       std::unique_ptr<QSettings> settings = nullptr);
+  ~CWendrelApp() override;
+
+  // Reads the settings and carries out the command line (arguments without
+  // the program's name). False: the program ends now with GetExitCode().
+  bool InitInstance(const QStringList& arguments);
+  int GetExitCode() const { return m_exitCode; }
+
+  CWendrelDoc& GetDocument() { return m_doc; }
+  CMainFrame* GetMainFrame() const { return m_frame.get(); }
+  const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
+  void AddToRecentFileList(const QString& path);
+  int GetPreviewPages() const { return m_previewPages; }
+
+  void OnFileNew();
+  void OnFileOpen();
+  bool OnFileSave();
+  bool OnFileSaveAs();
+  void OnOpenRecentFile(int index);
+  void OnAppExit();
+  // Opens a file (a dropped one, say) after asking to save changes.
+  void OpenWithPrompt(const QString& path);
+
+  // Asks whether to save a modified document: true to go on (saved or
+  // discarded), false when the user cancelled or the save failed.
+  bool SaveModified();
+  // Reads the file into the document; shows the error and leaves the
+  // document as after New when it cannot.
+  bool OpenDocumentFile(const QString& path);
+
+  bool OnCommand(int id) override;
+  bool OnUpdateCommand(int id, CCmdUI& ui) override;
+
+ private:
+  void CreateMainFrame();
+  bool ProcessShellCommand(const CCommandLineInfo& info);
+  bool DoSave(QString path);
+  void Unregister();
+  void ShowRecentFiles();
+  QWidget* DialogParent() const;
+  // The document's message for a file that cannot be opened, found without
+  // touching the open document.
+  static QString OpenErrorMessage(const QString& path);
+
+  CDialogPrompts m_dialogPrompts;
+  IUserPrompts* m_prompts;
+  std::unique_ptr<QSettings> m_settings;
+  CRecentFileList m_recentFiles;
+  int m_previewPages = 0;
+  int m_exitCode = 0;
+  CWendrelDoc m_doc;
+  std::unique_ptr<CMainFrame> m_frame;
+};
