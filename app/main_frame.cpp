@@ -206,6 +206,7 @@ void CMainFrame::UpdateIndicators() {
 bool CMainFrame::ExecuteCommand(int id) {
   const bool done = m_router.Execute(id);
   UpdateCommandUI();
+  if (m_commandObserver) m_commandObserver(id, done);
   return done;
 }
 

@@ -49,6 +49,11 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
 
   // Asked before the window closes; false keeps it open.
   void SetCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }
+  // Told of every command the menus, buttons and keys ask for, and whether
+  // it ran (for tests and diagnostics).
+  void SetCommandObserver(std::function<void(int id, bool ran)> observer) {
+    m_commandObserver = std::move(observer);
+  }
   // Called with a file dropped on the window.
   void SetDropHandler(std::function<void(const QString&)> handler) {
     m_dropHandler = std::move(handler);
@@ -91,4 +96,5 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   QLabel* m_indicators[4] = {};
   std::function<bool()> m_closeQuery;
   std::function<void(const QString&)> m_dropHandler;
+  std::function<void(int, bool)> m_commandObserver;
 };

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "main_frame.h"
+#include "user_prompts.h"
+#include "wendrel_app.h"
+
+// Answers questions from a script and remembers everything it was shown.
+class ScriptedPrompts : public IUserPrompts {
+ public:
+  std::deque<Answer> answers;     // for AskYesNoCancel, in order
+  std::deque<QString> saveNames;  // for GetSaveFileName; empty: cancel
+  std::deque<QString> openNames;  // for GetOpenFileName; empty: cancel
+  QStringList questions, errors, informations;
+  int saveDialogs = 0;
+
+  Answer AskYesNoCancel(QWidget*, const QString& text) override {
+    questions.append(text);
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << text.toStdString();
+      return Answer::Cancel;
+    }
+    Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  void ShowError(QWidget*, const QString& text) override { errors.append(text); }
+  void ShowInformation(QWidget*, const QString& text) override { informations.append(text); }
+  QString GetOpenFileName(QWidget*, const QString&) override { return Next(openNames); }
+  QString GetSaveFileName(QWidget*, const QString&) override {
+    ++saveDialogs;
+    return Next(saveNames);
+  }
+
+ private:
+  static QString Next(std::deque<QString>& names) {
+    if (names.empty()) return {};
+    QString name = names.front();
+    names.pop_front();
+    return name;
+  }
+};
+
+// An application with scripted prompts and settings in a temporary folder,
+// started as with no command line unless a test starts it otherwise.
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    m_app = std::make_unique<CWendrelApp>(&m_prompts, NewSettings());
+  }
+  void TearDown() override { m_app.reset(); }
+
+  std::unique_ptr<QSettings> NewSettings() const {
+    return std::make_unique<QSettings>(SettingsPath(), QSettings::IniFormat);
+  }
+  QString SettingsPath() const { return m_dir.filePath(QStringLiteral("settings.ini")); }
+  QString TempPath(const QString& name) const { return m_dir.filePath(name); }
+
+  // Starts with no arguments and returns the frame, recording commands.
+  CMainFrame& Start() {
+    EXPECT_TRUE(m_app->InitInstance({}));
+    CMainFrame* frame = m_app->GetMainFrame();
+    frame->SetCommandObserver([this](int id, bool ran) { m_commands.emplace_back(id, ran); });
+    return *frame;
+  }
+
+  QTemporaryDir m_dir;
+  ScriptedPrompts m_prompts;
+  std::unique_ptr<CWendrelApp> m_app;
+  std::vector<std::pair<int, bool>> m_commands;
+};

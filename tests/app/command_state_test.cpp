@@ -1,0 +1,134 @@
+// Which commands are enabled, and what the keys run.
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+#include <QToolBar>
+
+#include "app_test_support.h"
+#include "command_ids.h"
+#include "network.h"
+#include "wendrel_doc.h"
+#include "wendrel_view.h"
+
+namespace {
+
+void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers,
+           const QString& text = {}) {
+  QTest::sendKeyEvent(QTest::Press, widget, key, text, modifiers);
+  QTest::sendKeyEvent(QTest::Release, widget, key, text, modifiers);
+}
+
+// One edit as the editing commands make it: snapshot, change, recalculation.
+NodeHandle Edit(CWendrelDoc& doc) {
+  doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
+  const NodeHandle node = doc.GetNetwork().AddNode(CNetNode());
+  doc.AfterEdit();
+  return node;
+}
+
+TEST_F(AppTest, CopyAndPasteStayDisabledInMenuToolBarAndKeysWhateverIsSelected) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  const NodeHandle node = Edit(doc);
+  for (bool selected : {false, true}) {
+    SCOPED_TRACE(selected ? "a node selected" : "nothing selected");
+    doc.m_selNodes.clear();
+    if (selected) doc.m_selNodes.insert(node);
+    doc.AfterEdit();
+    for (int id : {ID_EDIT_COPY, ID_EDIT_PASTE}) {
+      QAction* action = frame.GetAction(id);
+      EXPECT_FALSE(action->isEnabled()) << id;
+      EXPECT_FALSE(frame.GetToolBar()->widgetForAction(action)->isEnabled()) << id;
+    }
+    m_commands.clear();
+    Press(frame.GetView(), Qt::Key_C, Qt::ControlModifier);
+    Press(frame.GetView(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m_commands,
+              (std::vector<std::pair<int, bool>>{{ID_EDIT_COPY, false}, {ID_EDIT_PASTE, false}}));
+  }
+}
+
+TEST_F(AppTest, UndoAndRedoFollowTheHistory) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  QAction* undo = frame.GetAction(ID_EDIT_UNDO);
+  QAction* redo = frame.GetAction(ID_EDIT_REDO);
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool undoEnabled, redoEnabled;
+  };
+  const Step steps[] = {
+      {"fresh document", [] {}, false, false},
+      {"one edit", [&] { Edit(doc); }, true, false},
+      {"Ctrl+Z", [&] { Press(frame.GetView(), Qt::Key_Z, Qt::ControlModifier); }, false, true},
+      {"Ctrl+Y", [&] { Press(frame.GetView(), Qt::Key_Y, Qt::ControlModifier); }, true, false},
+      {"undo from the menu", [&] { undo->trigger(); }, false, true},
+      {"a new edit after undo", [&] { Edit(doc); }, true, false},
+      {"New", [&] { frame.ExecuteCommand(ID_FILE_NEW); }, false, false},
+  };
+  m_prompts.answers.push_back(IUserPrompts::Answer::No);  // for New
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(undo->isEnabled(), step.undoEnabled);
+    EXPECT_EQ(redo->isEnabled(), step.redoEnabled);
+  }
+  EXPECT_EQ(doc.GetNetwork().Nodes().size(), 0u);
+}
+
+TEST_F(AppTest, AcceleratorsRunTheirCommandsByTypedCharacterOrKey) {
+  CMainFrame& frame = Start();
+  frame.show();
+  QApplication::setActiveWindow(&frame);
+  CWendrelView* view = frame.GetView();
+  view->setFocus();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QWidget* menuBar = frame.menuBar();
+  struct Case {
+    const char* what;
+    QWidget* target;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    QString text;
+    int expected;  // 0: no command
+  } cases[] = {
+      {"+", view, Qt::Key_Plus, Qt::NoModifier, "+", ID_ZOOM_IN},
+      {"Shift and + on the main keys", view, Qt::Key_Plus, Qt::ShiftModifier, "+", ID_ZOOM_IN},
+      {"+ on the keypad", view, Qt::Key_Plus, Qt::KeypadModifier, "+", ID_ZOOM_IN},
+      {"-", view, Qt::Key_Minus, Qt::NoModifier, "-", ID_ZOOM_OUT},
+      {"- on the keypad", view, Qt::Key_Minus, Qt::KeypadModifier, "-", ID_ZOOM_OUT},
+      {"= is no accelerator", view, Qt::Key_Equal, Qt::NoModifier, "=", 0},
+      {"Ctrl and + is no accelerator", view, Qt::Key_Plus, Qt::ControlModifier, "+", 0},
+      {"Tab in the view", view, Qt::Key_Tab, Qt::NoModifier, "\t", ID_NEXT_MODE},
+      {"Shift+Tab", view, Qt::Key_Backtab, Qt::ShiftModifier, "", 0},
+      {"Tab outside the view", menuBar, Qt::Key_Tab, Qt::NoModifier, "\t", 0},
+      {"+ outside the view", menuBar, Qt::Key_Plus, Qt::NoModifier, "+", ID_ZOOM_IN},
+      {"Ctrl+A", view, Qt::Key_A, Qt::ControlModifier, "", ID_EDIT_SELECT_ALL},
+      {"Ctrl+N", view, Qt::Key_N, Qt::ControlModifier, "", ID_FILE_NEW},
+      {"Ctrl+P", view, Qt::Key_P, Qt::ControlModifier, "", ID_FILE_PRINT},
+      {"Ctrl+X", view, Qt::Key_X, Qt::ControlModifier, "", ID_EDIT_CUT},
+      {"Ctrl+Shift+N is another key", view, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier, "",
+       0},
+      {"N alone", view, Qt::Key_N, Qt::NoModifier, "n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_commands.clear();
+    Press(c.target, c.key, c.modifiers, c.text);
+    if (c.expected == 0) {
+      EXPECT_TRUE(m_commands.empty());
+    } else {
+      ASSERT_EQ(m_commands.size(), 1u);
+      EXPECT_EQ(m_commands[0].first, c.expected);
+    }
+    // Tab steps the editing mode; it never moves the focus out of the view.
+    if (c.target == view) {
+      EXPECT_EQ(QApplication::focusWidget(), view);
+    }
+    view->setFocus();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The main window's menus, toolbar, status bar, title and size.
+#include <QAction>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <string>
+
+#include "app_test_support.h"
+#include "command_ids.h"
+#include "wendrel_view.h"
+
+namespace {
+
+struct MenuRow {
+  const char* path;  // menu titles and the item text joined by "|"; "-" is a separator
+  int id;
+  const char* prompt;
+};
+
+const MenuRow kExpectedMenu[] = {
+    {"ﾌｧｲﾙ(&F)|新規作成(&N)\tCtrl+N", 57600, "新規にﾌｧｲﾙを作成"},
+    {"ﾌｧｲﾙ(&F)|開く(&O)...\tCtrl+O", 57601, "既存のﾌｧｲﾙを開く"},
+    {"ﾌｧｲﾙ(&F)|上書き保存(&S)\tCtrl+S", 57603, "作業中のﾌｧｲﾙを上書きして保存"},
+    {"ﾌｧｲﾙ(&F)|名前を付けて保存(&A)...", 57604, "作業中のﾌｧｲﾙを新しい名前で保存"},
+    {"ﾌｧｲﾙ(&F)|-", 0, ""},
+    {"ﾌｧｲﾙ(&F)|印刷(&P)...\tCtrl+P", 57607, "作業中のﾌｧｲﾙを印刷"},
+    {"ﾌｧｲﾙ(&F)|印刷ﾌﾟﾚﾋﾞｭｰ(&V)", 57609, "印刷ｲﾒｰｼﾞを表示"},
+    {"ﾌｧｲﾙ(&F)|ﾌﾟﾘﾝﾀの設定(&R)...", 57606, "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更"},
+    {"ﾌｧｲﾙ(&F)|-", 0, ""},
+    {"ﾌｧｲﾙ(&F)|最近使ったﾌｧｲﾙ", 57616, "指定のﾌｧｲﾙを開く"},
+    {"ﾌｧｲﾙ(&F)|-", 0, ""},
+    {"ﾌｧｲﾙ(&F)|ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)", 57665, "ｱﾌﾟﾘｹｰｼｮﾝを終了し、ﾌｧｲﾙの保存を指示"},
+    {"編集(&E)|元に戻す(&U)\tCtrl+Z", 57643, "直前に行った動作を元に戻す"},
+    {"編集(&E)|やり直す(&R)\tCtrl+Y", 57644, "直前に行った動作を繰り返す"},
+    {"編集(&E)|-", 0, ""},
+    {"編集(&E)|切り取り(&T)\tCtrl+X", 57635, "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
+    {"編集(&E)|ｺﾋﾟｰ(&C)\tCtrl+C", 57634, "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
+    {"編集(&E)|貼り付け(&P)\tCtrl+V", 57637, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け"},
+    {"編集(&E)|すべて選択(&L)\tCtrl+A", 57642, "ﾌｧｲﾙ内のすべてを選択"},
+    {"編集(&E)|-", 0, ""},
+    {"編集(&E)|選択ﾓｰﾄﾞ(&S)", 2001, "選択ﾓｰﾄﾞ"},
+    {"編集(&E)|ﾉｰﾄﾞ作成(&N)", 2005, "ﾉｰﾄﾞ作成"},
+    {"編集(&E)|ｱｰｸ作成(&R)", 2006, "ｱｰｸ作成"},
+    {"編集(&E)|コメント作成...(&O)", 2008, "コメント作成"},
+    {"表示(&V)|ｵﾌﾟｼｮﾝ...(&O)", 2000, "ｵﾌﾟｼｮﾝ"},
+    {"表示(&V)|倍率(&R)|&1. +25%", 2002, "+25%"},
+    {"表示(&V)|倍率(&R)|&2. -20%", 2003, "-20%"},
+    {"表示(&V)|倍率(&R)|&3. 任意...", 2004, "任意..."},
+    {"表示(&V)|-", 0, ""},
+    {"表示(&V)|ﾂｰﾙ ﾊﾞｰ(&T)", 59392, "ﾂｰﾙ ﾊﾞｰの 表示/非表示"},
+    {"表示(&V)|ｽﾃｰﾀｽ ﾊﾞｰ(&S)", 59393, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示"},
+    {"ﾍﾙﾌﾟ(&H)|Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)...", 57664, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示"},
+};
+
+struct ToolRow {
+  int id;  // 0: separator
+  const char* toolTip;
+  const char* prompt;
+};
+
+const ToolRow kExpectedToolBar[] = {
+    {57600, "新規ﾌｧｲﾙ", "新規にﾌｧｲﾙを作成"},
+    {57601, "開く", "既存のﾌｧｲﾙを開く"},
+    {57603, "保存", "作業中のﾌｧｲﾙを上書きして保存"},
+    {0, "", ""},
+    {57635, "切り取り", "選択範囲を切り取ってｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
+    {57634, "ｺﾋﾟｰ", "選択範囲をｺﾋﾟｰしてｸﾘｯﾌﾟﾎﾞｰﾄﾞに保存"},
+    {57637, "貼り付け", "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容を貼り付け"},
+    {0, "", ""},
+    {57607, "印刷", "作業中のﾌｧｲﾙを印刷"},
+    {57609, "印刷ﾌﾟﾚﾋﾞｭｰ", "印刷ｲﾒｰｼﾞを表示"},
+    {57670, "ヘルプ", "ヘルプ"},
+    {57664, "ﾊﾞｰｼﾞｮﾝ情報", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示"},
+    {0, "", ""},
+    {2000, "ｵﾌﾟｼｮﾝ", "ｵﾌﾟｼｮﾝ"},
+    {2001, "選択ﾓｰﾄﾞ", "選択ﾓｰﾄﾞ"},
+    {2005, "ﾉｰﾄﾞ作成", "ﾉｰﾄﾞ作成"},
+    {2006, "ｱｰｸ作成", "ｱｰｸ作成"},
+    {2008, "コメント作成", "コメント作成"},
+    {0, "", ""},
+    {2002, "+25%", "+25%"},
+    {2003, "-20%", "-20%"},
+};
+
+// Every visible entry of a menu, depth first, as "title|...|text".
+void CollectMenu(const QMenu& menu, const QString& prefix, std::vector<const QAction*>& actions,
+                 QStringList& paths) {
+  for (const QAction* action : menu.actions()) {
+    if (!action->isVisible()) continue;
+    if (action->isSeparator()) {
+      paths.append(prefix + QStringLiteral("-"));
+      actions.push_back(action);
+    } else if (action->menu()) {
+      CollectMenu(*action->menu(), prefix + action->text() + QLatin1Char('|'), actions, paths);
+    } else {
+      paths.append(prefix + action->text());
+      actions.push_back(action);
+    }
+  }
+}
+
+bool HasVisiblePixels(const QPixmap& pixmap) {
+  const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0) return true;
+  return false;
+}
+
+TEST_F(AppTest, MenusHoldEveryItemInOrderWithItsCommandAndPrompt) {
+  CMainFrame& frame = Start();
+  std::vector<const QAction*> actions;
+  QStringList paths;
+  for (const QAction* top : frame.menuBar()->actions())
+    CollectMenu(*top->menu(), top->text() + QLatin1Char('|'), actions, paths);
+
+  ASSERT_EQ(paths.size(), static_cast<qsizetype>(std::size(kExpectedMenu)))
+      << paths.join('\n').toStdString();
+  for (size_t i = 0; i < std::size(kExpectedMenu); ++i) {
+    const MenuRow& row = kExpectedMenu[i];
+    SCOPED_TRACE(row.path);
+    EXPECT_EQ(paths[i].toStdString(), row.path);
+    if (row.id == 0) continue;
+    EXPECT_EQ(actions[i]->data().toInt(), row.id);
+    EXPECT_EQ(actions[i]->statusTip().toStdString(), row.prompt);
+  }
+}
+
+TEST_F(AppTest, ToolBarHoldsItsButtonsInOrderWithTipsAndSharpPictures) {
+  CMainFrame& frame = Start();
+  const QList<QAction*> actions = frame.GetToolBar()->actions();
+  ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(kExpectedToolBar)));
+  for (size_t i = 0; i < std::size(kExpectedToolBar); ++i) {
+    const ToolRow& row = kExpectedToolBar[i];
+    const QAction* action = actions[static_cast<qsizetype>(i)];
+    SCOPED_TRACE(row.toolTip);
+    if (row.id == 0) {
+      EXPECT_TRUE(action->isSeparator()) << "entry " << i + 1;
+      continue;
+    }
+    EXPECT_EQ(action->data().toInt(), row.id);
+    EXPECT_EQ(action->toolTip().toStdString(), row.toolTip);
+    EXPECT_EQ(action->statusTip().toStdString(), row.prompt);
+    // Drawn for 16 x 15 and sharp at twice the density.
+    const QPixmap normal = action->icon().pixmap(QSize(16, 15), 1.0);
+    const QPixmap dense = action->icon().pixmap(QSize(16, 15), 2.0);
+    EXPECT_TRUE(HasVisiblePixels(normal));
+    EXPECT_EQ(dense.size(), QSize(32, 30));
+    EXPECT_TRUE(HasVisiblePixels(dense));
+  }
+  EXPECT_EQ(frame.GetToolBar()->iconSize(), QSize(16, 15));
+}
+
+TEST_F(AppTest, WindowStartsAtItsSizeWithTitleAndDockedToolBar) {
+  CMainFrame& frame = Start();
+  EXPECT_EQ(frame.size(), QSize(620, 500));
+  EXPECT_EQ(frame.windowTitle(), QStringLiteral("無題 - Wendrel"));
+  EXPECT_EQ(frame.toolBarArea(frame.GetToolBar()), Qt::TopToolBarArea);
+  EXPECT_EQ(frame.GetToolBar()->allowedAreas(), Qt::AllToolBarAreas);
+  EXPECT_TRUE(frame.GetToolBar()->isMovable());
+  EXPECT_TRUE(frame.GetToolBar()->isFloatable());
+
+  m_app->GetDocument().SetPathName(TempPath(QStringLiteral("chain.net")));
+  frame.UpdateTitle();
+  EXPECT_EQ(frame.windowTitle(), QStringLiteral("chain.net - Wendrel"));
+}
+
+TEST_F(AppTest, StatusBarShowsReadyAndFourIndicatorPanesBlankWithoutKeyboardState) {
+  CMainFrame& frame = Start();
+  EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("ﾚﾃﾞｨ"));
+  const QList<QLabel*> panes = frame.statusBar()->findChildren<QLabel*>(
+      QRegularExpression(QStringLiteral("^indicator_")), Qt::FindDirectChildrenOnly);
+  QStringList names;
+  for (const QLabel* pane : panes) {
+    names.append(pane->accessibleName());
+    // The offscreen platform reports no keyboard lights: nothing may be shown.
+    EXPECT_TRUE(pane->text().isEmpty()) << pane->accessibleName().toStdString();
+  }
+  EXPECT_EQ(names, (QStringList{QStringLiteral("ｶﾅ"), QStringLiteral("CAP"), QStringLiteral("NUM"),
+                                QStringLiteral("SCRL")}));
+
+  // A prompt replaces the idle text while it is shown; clearing it brings
+  // the idle text back.
+  frame.statusBar()->showMessage(QStringLiteral("既存のﾌｧｲﾙを開く"));
+  EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("既存のﾌｧｲﾙを開く"));
+  frame.statusBar()->clearMessage();
+  EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("ﾚﾃﾞｨ"));
+}
+
+TEST_F(AppTest, BarCommandsHideAndShowTheBarsWithTheirCheckMarks) {
+  CMainFrame& frame = Start();
+  frame.show();
+  struct Case {
+    int id;
+    QWidget* bar;
+  } cases[] = {{ID_VIEW_TOOLBAR, frame.GetToolBar()}, {ID_VIEW_STATUS_BAR, frame.statusBar()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    QAction* action = frame.GetAction(c.id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(action->isChecked());
+    action->trigger();
+    EXPECT_FALSE(c.bar->isVisible());
+    EXPECT_FALSE(action->isChecked());
+    action->trigger();
+    EXPECT_TRUE(c.bar->isVisible());
+    EXPECT_TRUE(action->isChecked());
+  }
+  // Shown again, the toolbar is back where it was docked.
+  frame.addToolBar(Qt::LeftToolBarArea, frame.GetToolBar());
+  frame.GetAction(ID_VIEW_TOOLBAR)->trigger();
+  frame.GetAction(ID_VIEW_TOOLBAR)->trigger();
+  EXPECT_EQ(frame.toolBarArea(frame.GetToolBar()), Qt::LeftToolBarArea);
+}
+
+}  // namespace
