@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,7 +33,7 @@ TEST(HelpFilePath, IsTheProgramsBaseNameWithChmInTheProgramsDirectory) {
       {"/usr/bin/", ""},
   };
   for (const PathCase& c : cases) {
-    EXPECT_EQ(HelpFilePath(QString::fromUtf8(c.program)), QString::fromUtf8(c.help))
+    EXPECT_EQ(HelpFilePath(QString::fromUtf8(c.program)).toStdString(), std::string(c.help))
         << "program " << c.program;
   }
 }
@@ -65,7 +66,8 @@ TEST(OpenHelpFile, OpensTheHelpFileBesideTheProgramOnlyWhenItExists) {
   const std::vector<QUrl> opened = OpenedFor(program);
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_TRUE(opened[0].isLocalFile());
-  EXPECT_EQ(opened[0].toLocalFile(), dir.filePath(QStringLiteral("wendrel.chm")));
+  EXPECT_EQ(opened[0].toLocalFile().toStdString(),
+            dir.filePath(QStringLiteral("wendrel.chm")).toStdString());
 }
 
 TEST(OpenHelpFile, PassesCharactersThatAShellWouldReadAsPartOfThePath) {
@@ -79,7 +81,8 @@ TEST(OpenHelpFile, PassesCharactersThatAShellWouldReadAsPartOfThePath) {
 
   const std::vector<QUrl> opened = OpenedFor(sub + QStringLiteral("/wendrel"));
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].toLocalFile(), sub + QStringLiteral("/wendrel.chm"));
+  EXPECT_EQ(opened[0].toLocalFile().toStdString(),
+            (sub + QStringLiteral("/wendrel.chm")).toStdString());
 }
 
 #ifdef WENDREL_PROGRAM_FILE
