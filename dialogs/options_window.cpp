@@ -174,12 +174,14 @@ bool COptionsWindow::UpdateData(bool saveAndValidate) {
     FailField(this, m_iterationsEdit, Text(texts::kNeedInteger));
     return false;
   }
-  s.m_iterations = *iterations;
+  // A refused count is not stored: the document would otherwise run with it
+  // after Cancel.
   if (*iterations < 1 || *iterations > 1000000) {
     FailField(this, m_iterationsEdit,
               Text(texts::kNeedIntegerRange).arg(QStringLiteral("1"), QStringLiteral("1000000")));
     return false;
   }
+  s.m_iterations = *iterations;
   s.m_defaultProb = m_defaultProbEdit->text().toStdString();
   return true;
 }
