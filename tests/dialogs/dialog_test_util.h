@@ -22,7 +22,9 @@ class MessageRecorder {
   std::vector<QString> m_messages;
 };
 
-inline QString U8(const char* text) { return QString::fromUtf8(text); }
+inline QString U8(const char* text) {
+  return QString::fromUtf8(text);
+}
 
 // The widget whose mnemonic label reads `labelText`.
 inline QWidget* BuddyOf(const QWidget* dialog, const char* labelText) {

@@ -81,7 +81,7 @@ TEST(FieldExchange, DoubleParsing) {
     std::optional<double> value;
   };
   const Case cases[] = {
-      {" \t1.5\t ", 1.5}, {"+2", 2.0},          {"-0.5e1", -5.0},         {"", std::nullopt},
+      {" \t1.5\t ", 1.5},     {"+2", 2.0},           {"-0.5e1", -5.0},    {"", std::nullopt},
       {"1.5x", std::nullopt}, {"1,5", std::nullopt}, {"x", std::nullopt}, {"\n1", std::nullopt},
       {"1 2", std::nullopt},
   };

@@ -235,8 +235,8 @@ TEST_F(OptionsWindowTest, MnemonicsAndTabOrder) {
     Qt::Key key;
     QWidget* target;
   } mnemonics[] = {
-      {Qt::Key_X, variables},   {Qt::Key_V, height}, {Qt::Key_H, width},
-      {Qt::Key_I, iterations},  {Qt::Key_P, defaultProb}, {Qt::Key_B, bitmap},
+      {Qt::Key_X, variables},  {Qt::Key_V, height},      {Qt::Key_H, width},
+      {Qt::Key_I, iterations}, {Qt::Key_P, defaultProb}, {Qt::Key_B, bitmap},
   };
   for (const auto& m : mnemonics) {
     nodeInfo->setFocus();
@@ -275,7 +275,7 @@ TEST(OptionsWindowFit, ProposesTheOwnersClientSize) {
     QSize proposed;
   };
   const Case cases[] = {
-      {{700, 500}, {696, 453}}, {{104, 147}, {100, 100}}, {{105, 148}, {101, 101}},
+      {{700, 500}, {696, 453}}, {{104, 147}, {100, 100}},     {{105, 148}, {101, 101}},
       {{50, 30}, {100, 100}},   {{1920, 1080}, {1916, 1033}},
   };
   MessageRecorder messages;
