@@ -25,6 +25,10 @@ QLineEdit* NewShownField(QWidget* parent, const QRect& rect) {
   edit->setReadOnly(true);
   edit->setFocusPolicy(Qt::ClickFocus);
   edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // The dialog's face colour behind the text marks the field as shown only.
+  QPalette palette = edit->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  edit->setPalette(palette);
   return edit;
 }
 
@@ -71,8 +75,10 @@ bool CNodeDlg::UpdateData(bool saveAndValidate) {
   if (!saveAndValidate) {
     m_nameEdit->setText(m_nodeName);
     m_probEdit->setText(m_probText);
+    m_probEdit->setCursorPosition(0);
     m_initialCheck->setChecked(m_isInitial != 0);
     m_timeEdit->setText(FormatDoubleField(m_meanTime));
+    m_timeEdit->setCursorPosition(0);
     return true;
   }
   m_nodeName = m_nameEdit->text();

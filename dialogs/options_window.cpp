@@ -196,13 +196,25 @@ void COptionsWindow::accept() {
   QDialog::accept();
 }
 
+namespace {
+
+COptionsWindow::FileDialogRunner& Runner() {
+  static COptionsWindow::FileDialogRunner runner;
+  return runner;
+}
+
+}  // namespace
+
+void COptionsWindow::SetFileDialogRunner(FileDialogRunner runner) { Runner() = std::move(runner); }
+
 void COptionsWindow::OnBrowse() {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setNameFilter(Text(texts::kBitmapFilter));
   dialog.setDefaultSuffix(QStringLiteral("bmp"));
-  if (dialog.exec() != QDialog::Accepted) return;
+  const int result = Runner() ? Runner()(dialog) : dialog.exec();
+  if (result != QDialog::Accepted) return;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return;
   m_settings.m_bitmapPath = QFileInfo(files.front()).absoluteFilePath().toStdString();

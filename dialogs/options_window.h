@@ -2,9 +2,11 @@
 
 #include <QDialog>
 #include <QSize>
+#include <functional>
 
 class COptionDlg;
 class QCheckBox;
+class QFileDialog;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -34,6 +36,11 @@ class COptionsWindow : public QDialog {
   static QSize FitSize(QSize clientSize);
 
   void accept() override;
+
+  // Shows the prepared file dialog and returns its result; replaceable for
+  // the whole process (an empty function restores exec()).
+  using FileDialogRunner = std::function<int(QFileDialog&)>;
+  static void SetFileDialogRunner(FileDialogRunner runner);
 
  protected:
   void showEvent(QShowEvent* event) override;

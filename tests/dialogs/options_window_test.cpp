@@ -328,19 +328,23 @@ TEST_F(OptionsWindowTest, BrowseStoresThePathAndRefreshesEveryField) {
 
   // Cancelled: nothing changes, typed values stay.
   Type(iterations, "77");
-  OnNextModal<QFileDialog>([](QFileDialog* d) { d->reject(); });
+  COptionsWindow::SetFileDialogRunner([](QFileDialog&) { return int(QDialog::Rejected); });
   ButtonOf(window.get(), texts::kBrowse)->click();
   EXPECT_EQ(settings.m_bitmapPath, "old.bmp");
   EXPECT_EQ(iterations->text(), "77");
 
   QStringList filters;
-  OnNextModal<QFileDialog>([&](QFileDialog* d) {
-    filters = d->nameFilters();
-    d->setDirectory(dir.path());
-    d->selectFile(path);
-    QMetaObject::invokeMethod(d, "accept");
+  QString suffix;
+  COptionsWindow::SetFileDialogRunner([&](QFileDialog& d) {
+    filters = d.nameFilters();
+    suffix = d.defaultSuffix();
+    d.setDirectory(dir.path());
+    d.selectFile(path);
+    return int(QDialog::Accepted);
   });
   ButtonOf(window.get(), texts::kBrowse)->click();
+  COptionsWindow::SetFileDialogRunner({});
+  EXPECT_EQ(suffix, "bmp");
   EXPECT_EQ(filters, QStringList{U8(texts::kBitmapFilter)});
   EXPECT_EQ(settings.m_bitmapPath, path.toStdString());
   EXPECT_EQ(bitmap->text(), path);
