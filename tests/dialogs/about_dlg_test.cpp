@@ -114,15 +114,15 @@ TEST(LinkStatic, BlueNormallyHighlightWhileHovered) {
   EXPECT_TRUE(HasPixel(image, blue));
   EXPECT_FALSE(HasPixel(image, highlight));
 
-  QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link.mapToGlobal(QPointF(2, 2)));
-  QApplication::sendEvent(&link, &enter);
+  // The pointer moves onto the link, then away from it onto the dialog.
+  QTest::mouseMove(&dlg, link.geometry().bottomRight() + QPoint(20, 0));
+  QTest::mouseMove(&link, QPoint(2, 2));
   EXPECT_EQ(link.m_hovering, 1);
   image = link.grab().toImage();
   EXPECT_TRUE(HasPixel(image, highlight));
   EXPECT_FALSE(HasPixel(image, blue));
 
-  QEvent leave(QEvent::Leave);
-  QApplication::sendEvent(&link, &leave);
+  QTest::mouseMove(&dlg, link.geometry().bottomRight() + QPoint(20, 0));
   EXPECT_EQ(link.m_hovering, 0);
   EXPECT_TRUE(HasPixel(link.grab().toImage(), blue));
 }
