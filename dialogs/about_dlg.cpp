@@ -20,29 +20,34 @@ QString Text(const char* utf8) {
   return QString::fromUtf8(utf8);
 }
 
-// Two states joined by transitions, one looping on itself.
+// Three states in a ring of transitions, drawn on a 32-unit grid.
 QPixmap DrawChainPicture(int size) {
   QPixmap pixmap(size, size);
   pixmap.fill(Qt::transparent);
   QPainter p(&pixmap);
   p.setRenderHint(QPainter::Antialiasing);
   p.scale(size / 32.0, size / 32.0);
-  p.setPen(QPen(QColor(0, 0, 160), 1.6));
+  const QColor ink(0, 0, 160);
+  const QPointF states[] = {{16, 7}, {26.5, 25}, {5.5, 25}};
+  constexpr double kRadius = 4.5;
+  for (int i = 0; i < 3; ++i) {
+    const QPointF from = states[i];
+    const QPointF to = states[(i + 1) % 3];
+    const QLineF centres(from, to);
+    const QPointF unit = (to - from) / centres.length();
+    const QPointF start = from + unit * kRadius;
+    const QPointF tip = to - unit * kRadius;
+    const QPointF normal(-unit.y(), unit.x());
+    p.setPen(QPen(ink, 1.4));
+    p.drawLine(start, tip - unit * 2.0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ink);
+    const QPointF head[] = {tip, tip - unit * 4.0 + normal * 2.0, tip - unit * 4.0 - normal * 2.0};
+    p.drawPolygon(head, 3);
+  }
+  p.setPen(QPen(ink, 1.4));
   p.setBrush(QColor(255, 255, 210));
-  p.drawEllipse(QRectF(2, 14, 11, 11));
-  p.drawEllipse(QRectF(19, 14, 11, 11));
-  p.setBrush(Qt::NoBrush);
-  p.drawArc(QRectF(6.5, 8, 19, 14), 30 * 16, 120 * 16);
-  p.drawArc(QRectF(6.5, 17, 19, 14), 210 * 16, 120 * 16);
-  p.drawEllipse(QRectF(21, 3, 7, 11));
-  p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0, 0, 160));
-  QPainterPath head;
-  head.moveTo(23.5, 11.5);
-  head.lineTo(19, 8.5);
-  head.lineTo(19.5, 13);
-  head.closeSubpath();
-  p.drawPath(head);
+  for (const QPointF& c : states) p.drawEllipse(c, kRadius, kRadius);
   return pixmap;
 }
 

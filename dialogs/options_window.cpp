@@ -205,7 +205,9 @@ COptionsWindow::FileDialogRunner& Runner() {
 
 }  // namespace
 
-void COptionsWindow::SetFileDialogRunner(FileDialogRunner runner) { Runner() = std::move(runner); }
+void COptionsWindow::SetFileDialogRunner(FileDialogRunner runner) {
+  Runner() = std::move(runner);
+}
 
 void COptionsWindow::OnBrowse() {
   QFileDialog dialog(this);
