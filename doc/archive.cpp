@@ -24,11 +24,21 @@ void CArchive::Append(const void* data, size_t n) {
   m_buffer.append(static_cast<const char*>(data), static_cast<qsizetype>(n));
 }
 
-void CArchive::WriteByte(uint8_t v) { Append(&v, 1); }
-void CArchive::WriteUInt16(uint16_t v) { Append(&v, 2); }
-void CArchive::WriteInt32(int32_t v) { Append(&v, 4); }
-void CArchive::WriteUInt32(uint32_t v) { Append(&v, 4); }
-void CArchive::WriteDouble(double v) { Append(&v, 8); }
+void CArchive::WriteByte(uint8_t v) {
+  Append(&v, 1);
+}
+void CArchive::WriteUInt16(uint16_t v) {
+  Append(&v, 2);
+}
+void CArchive::WriteInt32(int32_t v) {
+  Append(&v, 4);
+}
+void CArchive::WriteUInt32(uint32_t v) {
+  Append(&v, 4);
+}
+void CArchive::WriteDouble(double v) {
+  Append(&v, 8);
+}
 
 // 0..254: one byte; 255..65533: 0xFF and 16 bits; more: 0xFF 0xFFFF and 32
 // bits. 0xFFFE and 0xFFFF are markers, so they never stand as 16-bit lengths.
@@ -66,7 +76,9 @@ const char* CArchive::Take(size_t n) {
   return p;
 }
 
-uint8_t CArchive::ReadByte() { return static_cast<uint8_t>(*Take(1)); }
+uint8_t CArchive::ReadByte() {
+  return static_cast<uint8_t>(*Take(1));
+}
 
 uint16_t CArchive::ReadUInt16() {
   uint16_t v;

@@ -11,8 +11,8 @@
 class CArchiveException : public std::exception {
  public:
   enum Cause {
-    endOfFile,    // the layout goes on past the last byte
-    badFormat,    // a count, a length, an index or a text that cannot be right
+    endOfFile,  // the layout goes on past the last byte
+    badFormat,  // a count, a length, an index or a text that cannot be right
   };
   explicit CArchiveException(Cause cause) : m_cause(cause) {}
   const char* what() const noexcept override {
@@ -60,18 +60,54 @@ class CArchive {
   void CheckCount(int64_t count, size_t minBytes) const;
 
   // The usual insertion and extraction.
-  CArchive& operator<<(uint8_t v) { WriteByte(v); return *this; }
-  CArchive& operator<<(uint16_t v) { WriteUInt16(v); return *this; }
-  CArchive& operator<<(int32_t v) { WriteInt32(v); return *this; }
-  CArchive& operator<<(uint32_t v) { WriteUInt32(v); return *this; }
-  CArchive& operator<<(double v) { WriteDouble(v); return *this; }
-  CArchive& operator<<(const std::string& v) { WriteString(v); return *this; }
-  CArchive& operator>>(uint8_t& v) { v = ReadByte(); return *this; }
-  CArchive& operator>>(uint16_t& v) { v = ReadUInt16(); return *this; }
-  CArchive& operator>>(int32_t& v) { v = ReadInt32(); return *this; }
-  CArchive& operator>>(uint32_t& v) { v = ReadUInt32(); return *this; }
-  CArchive& operator>>(double& v) { v = ReadDouble(); return *this; }
-  CArchive& operator>>(std::string& v) { v = ReadString(); return *this; }
+  CArchive& operator<<(uint8_t v) {
+    WriteByte(v);
+    return *this;
+  }
+  CArchive& operator<<(uint16_t v) {
+    WriteUInt16(v);
+    return *this;
+  }
+  CArchive& operator<<(int32_t v) {
+    WriteInt32(v);
+    return *this;
+  }
+  CArchive& operator<<(uint32_t v) {
+    WriteUInt32(v);
+    return *this;
+  }
+  CArchive& operator<<(double v) {
+    WriteDouble(v);
+    return *this;
+  }
+  CArchive& operator<<(const std::string& v) {
+    WriteString(v);
+    return *this;
+  }
+  CArchive& operator>>(uint8_t& v) {
+    v = ReadByte();
+    return *this;
+  }
+  CArchive& operator>>(uint16_t& v) {
+    v = ReadUInt16();
+    return *this;
+  }
+  CArchive& operator>>(int32_t& v) {
+    v = ReadInt32();
+    return *this;
+  }
+  CArchive& operator>>(uint32_t& v) {
+    v = ReadUInt32();
+    return *this;
+  }
+  CArchive& operator>>(double& v) {
+    v = ReadDouble();
+    return *this;
+  }
+  CArchive& operator>>(std::string& v) {
+    v = ReadString();
+    return *this;
+  }
 
  private:
   void WriteLength(uint64_t length);

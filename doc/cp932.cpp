@@ -16,8 +16,7 @@ bool IsAscii(std::string_view s) {
 // 0x5C and 0x7E to the backslash and the tilde, as the files expect.
 class Converters {
  public:
-  Converters()
-      : m_toUtf8(iconv_open("UTF-8", "CP932")), m_fromUtf8(iconv_open("CP932", "UTF-8")) {}
+  Converters() : m_toUtf8(iconv_open("UTF-8", "CP932")), m_fromUtf8(iconv_open("CP932", "UTF-8")) {}
   ~Converters() {
     if (m_toUtf8 != Invalid()) iconv_close(m_toUtf8);
     if (m_fromUtf8 != Invalid()) iconv_close(m_fromUtf8);

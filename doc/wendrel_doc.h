@@ -97,8 +97,8 @@ class CWendrelDoc : public CCmdTarget {
   COptionDlg m_settings;
   std::list<CNetwork> m_history;
   std::list<CNetwork>::iterator m_current;
-  QImage m_background;  // null: no background
-  CRect m_windowRect;   // the main window's rectangle as last read or written
+  QImage m_background;                      // null: no background
+  CRect m_windowRect;                       // the main window's rectangle as last read or written
   int32_t m_fileVersion = WENDREL_VERSION;  // as read; never examined
 
  private:

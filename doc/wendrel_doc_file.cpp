@@ -117,8 +117,8 @@ bool CWendrelDoc::OnSaveDocument(const QString& path, QString* error) {
   QSaveFile file(path);
   // Unbuffered, so that a write cut short by a full disk shows in the count:
   // a short flush inside commit() would go unreported and replace the file.
-  const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-                       file.write(bytes) == bytes.size();
+  const bool written =
+      file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
   if (!written || !file.commit()) {
     // Without a commit the temporary file goes and the target stays as it was.
     if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, file.errorString());

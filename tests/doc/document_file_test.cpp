@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <climits>
+#include <csignal>
 #include <cstring>
 
 #include <QDir>
@@ -110,7 +110,10 @@ QByteArray Header(int32_t version = 102) {
   return Bytes()
       .I32(version)
       .F64(1.0)
-      .I32(0).I32(0).I32(0).I32(0)
+      .I32(0)
+      .I32(0)
+      .I32(0)
+      .I32(0)
       .Raw(Hex("00 90 01 00 00 58 02 00 00 00 03 30 2E 31 01 00 00 00 01 00 00 00"))
       .data;
 }
@@ -150,7 +153,8 @@ TEST(DocumentFile, RejectsFilesThatCannotBeRight) {
       {"arc in a network without nodes", Bytes().I32(0).I32(1).Raw(ArcBytes(0.5, 0, 0)).data},
       {"name longer than the file",
        Bytes().I32(1).I32(0).I32(0).I32(0).Raw(Hex("FF FF FF FF FF FF 7F")).I32(0).data},
-      {"name in invalid code page 932", Bytes().I32(1).I32(0).I32(0).I32(0).Str("\x80").I32(0).data},
+      {"name in invalid code page 932",
+       Bytes().I32(1).I32(0).I32(0).I32(0).Str("\x80").I32(0).data},
       {"UTF-16 name with a lone surrogate",
        Bytes().I32(1).I32(0).I32(0).I32(0).Raw(Hex("FF FE FF 01 00 D8")).I32(0).data},
       {"UTF-16 name with an odd number of bytes",
@@ -181,7 +185,8 @@ TEST(DocumentFile, AcceptsWhatTheFormatAllows) {
       {"any version", Header(7) + Bytes().Raw(TwoNodes()).I32(0).data, {2, 0, 0, 7}},
       {"negative counts", Header() + Bytes().I32(-5).I32(-1).data, {0, 0, 0, 102}},
       {"a repeated arc keeps the first",
-       Header() + Bytes().Raw(TwoNodes()).I32(2).Raw(ArcBytes(0.5, 0, 1)).Raw(ArcBytes(0.7, 0, 1)).data,
+       Header() +
+           Bytes().Raw(TwoNodes()).I32(2).Raw(ArcBytes(0.5, 0, 1)).Raw(ArcBytes(0.7, 0, 1)).data,
        {2, 1, 0.5, 102}},
       {"bytes after the last arc",
        Header() + Bytes().Raw(TwoNodes()).I32(1).Raw(ArcBytes(0.5, 1, 0)).data + "junk",
@@ -327,8 +332,7 @@ TEST_F(DocumentOnDisk, FailedSaveKeepsThePreviousFile) {
     EXPECT_EQ(Contents(c.keep), c.keepBytes) << c.what;
   }
   EXPECT_TRUE(QFileInfo(Path("folder")).isDir());
-  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
-            QStringList{"plain"});
+  EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList{"plain"});
 }
 
 // A write that runs out of room half way (the file-size limit stands in for

@@ -72,9 +72,8 @@ TEST(History, UndoAndRedoEmptyTheSelectionMarkModifiedAndRepaint) {
   EditAddNode(doc, "a");
   doc.SetModifiedFlag(false);  // as if just saved
   for (const bool undo : {true, false}) {
-    NodeHandle h = doc.GetNetwork().Nodes().empty()
-                       ? NodeHandle()
-                       : NodeHandle(&doc.GetNetwork().Nodes().front());
+    NodeHandle h = doc.GetNetwork().Nodes().empty() ? NodeHandle()
+                                                    : NodeHandle(&doc.GetNetwork().Nodes().front());
     if (h) doc.m_selNodes.insert(h);
     const int updates = host.updates;
     doc.SetModifiedFlag(false);
@@ -221,12 +220,8 @@ TEST(Geometry, ScaledSizeTruncatesAndSaturates) {
     double zoom;
     QSize size;
   } cases[] = {
-      {1.0, {600, 400}},
-      {1.5, {900, 600}},
-      {0.333, {199, 133}},
-      {-1.0, {-600, -400}},
-      {1e300, {INT_MAX, INT_MAX}},
-      {-inf, {INT_MIN, INT_MIN}},
+      {1.0, {600, 400}},      {1.5, {900, 600}},           {0.333, {199, 133}},
+      {-1.0, {-600, -400}},   {1e300, {INT_MAX, INT_MAX}}, {-inf, {INT_MIN, INT_MIN}},
       {std::nan(""), {0, 0}},
   };
   for (const auto& c : cases) {
@@ -255,12 +250,8 @@ TEST(Background, LoadsABitmapAtItsOwnSizeAndSilentlyNothingElse) {
     QString path;
     QSize size;  // empty: no background
   } cases[] = {
-      {bmp, {7, 5}},
-      {"", {}},
-      {dir.filePath("missing.bmp"), {}},
-      {text, {}},
-      {dir.path(), {}},
-      {fifo, {}},
+      {bmp, {7, 5}}, {"", {}},         {dir.filePath("missing.bmp"), {}},
+      {text, {}},    {dir.path(), {}}, {fifo, {}},
   };
   for (const auto& c : cases) {
     CWendrelDoc doc;

@@ -23,10 +23,10 @@ std::string ReadBack(const QByteArray& bytes) {
 
 TEST(FileFormat, NewDocumentIsTheFiftyEightByteFile) {
   CWendrelDoc doc;
-  const QByteArray expected = Hex(
-      "66 00 00 00  00 00 00 00 00 00 F0 3F  00000000 00000000 00000000 00000000"
-      "00  90 01 00 00  58 02 00 00  00  03 30 2E 31  01 00 00 00  01 00 00 00"
-      "00 00 00 00  00 00 00 00");
+  const QByteArray expected =
+      Hex("66 00 00 00  00 00 00 00 00 00 F0 3F  00000000 00000000 00000000 00000000"
+          "00  90 01 00 00  58 02 00 00  00  03 30 2E 31  01 00 00 00  01 00 00 00"
+          "00 00 00 00  00 00 00 00");
   ASSERT_EQ(expected.size(), 58);
   EXPECT_EQ(doc.SaveToBuffer().toHex(' '), expected.toHex(' '));
 }
@@ -55,13 +55,13 @@ TEST(FileFormat, NodeAndArcRecords) {
 
   CArchive ar;
   WriteNetwork(ar, net);
-  const QByteArray expected = Hex(
-      "02 00 00 00"
-      "00 00 00 00  64 00 00 00  32 00 00 00  01 41"
-      "01 00 00 00  FF FF FF FF  07 00 00 00  00"
-      "02 00 00 00"
-      "00 00 00 00 00 00 E0 3F  00  00 00 00 00  00 00 00 00  01 00 00 00"
-      "00 00 00 00 00 00 D0 3F  01 70  40 80 FF 00  01 00 00 00  00 00 00 00");
+  const QByteArray expected =
+      Hex("02 00 00 00"
+          "00 00 00 00  64 00 00 00  32 00 00 00  01 41"
+          "01 00 00 00  FF FF FF FF  07 00 00 00  00"
+          "02 00 00 00"
+          "00 00 00 00 00 00 E0 3F  00  00 00 00 00  00 00 00 00  01 00 00 00"
+          "00 00 00 00 00 00 D0 3F  01 70  40 80 FF 00  01 00 00 00  00 00 00 00");
   EXPECT_EQ(ar.Buffer().toHex(' '), expected.toHex(' '));
   EXPECT_EQ(a->m_index, 0);
   EXPECT_EQ(b->m_index, 1);
