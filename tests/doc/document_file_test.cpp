@@ -379,3 +379,34 @@ TEST_F(DocumentOnDisk, SaveInAFolderWithoutWriteRightsKeepsThePreviousFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file whose code page 932 text was encoded by another program's codec.
+TEST_F(DocumentOnDisk, ReadsAFileWrittenElsewhere) {
+  CWendrelDoc doc;
+  QString error;
+  const QString path = QStringLiteral(WENDREL_TEST_DATA "/doc/written_elsewhere.net");
+  ASSERT_TRUE(doc.OnOpenDocument(path, &error)) << error.toStdString();
+  const COptionDlg& s = doc.m_settings;
+  EXPECT_EQ(s.m_bitmapPath, "bg.bmp");
+  EXPECT_EQ(s.m_height, 300u);
+  EXPECT_EQ(s.m_width, 800u);
+  EXPECT_EQ(s.m_variablesText, "p 0.3\nq 0.7");
+  EXPECT_EQ(s.m_defaultProb, "p");
+  EXPECT_EQ(s.m_showArcInfo, 0);
+  EXPECT_EQ(s.m_showNodeInfo, 1);
+  EXPECT_EQ(doc.m_zoom, 1.5);
+  EXPECT_EQ(doc.m_windowRect, (CRect{10, 20, 630, 520}));
+  std::vector<std::string> names;
+  for (const NodeEntry& e : doc.GetNetwork().Nodes()) names.push_back(e.m_node.m_name);
+  EXPECT_EQ(names, (std::vector<std::string>{"開始", "ｶﾀｶﾅ", "Z\\~", "コメント"}));
+  const ArcEntry& first = doc.GetNetwork().Arcs().front();
+  EXPECT_EQ(first.m_arc.m_var, "p");
+  EXPECT_EQ(first.m_arc.m_color, 0xFF);
+  EXPECT_EQ(first.m_to->m_node.m_name, "ｶﾀｶﾅ");
+  // Written again, it comes out as it came in.
+  EXPECT_EQ(doc.SaveToBuffer(), Contents(path));
+}
+
+}  // namespace
