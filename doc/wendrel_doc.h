@@ -81,9 +81,9 @@ class CWendrelDoc : public CCmdTarget {
   // rectangle and the saved settings. Loading throws CArchiveException and
   // expects a cleared document; it ends with a recalculation.
   void Serialize(CArchive& ar);
-  // The file's bytes read into the document (cleared first), without path or
-  // host. False: `error` receives the format message and the document is
-  // cleared again.
+  // The file's bytes read into the document (cleared first); the path name
+  // and the modified flag are left alone. False: `error` receives the format
+  // message and the document is cleared again.
   bool LoadFromBuffer(const QByteArray& bytes, QString* error);
   QByteArray SaveToBuffer();
 
@@ -97,8 +97,9 @@ class CWendrelDoc : public CCmdTarget {
   COptionDlg m_settings;
   std::list<CNetwork> m_history;
   std::list<CNetwork>::iterator m_current;
-  QImage m_background;                      // null: no background
-  CRect m_windowRect;                       // the main window's rectangle as last read or written
+  QImage m_background;  // null: no background
+  // The main window's rectangle as last read or written; zeros when new.
+  CRect m_windowRect;
   int32_t m_fileVersion = WENDREL_VERSION;  // as read; never examined
 
  private:

@@ -8,8 +8,5 @@ inline constexpr char TEXT_DOC_CANNOT_OPEN[] = "ﾌｧｲﾙを開けません�
 inline constexpr char TEXT_DOC_NOT_A_FILE[] = "ﾌｧｲﾙではないため開けません。";
 inline constexpr char TEXT_DOC_READ_FAILED[] = "ﾌｧｲﾙの読み込み中にｴﾗｰが発生しました。";
 inline constexpr char TEXT_DOC_CANNOT_SAVE[] = "ﾌｧｲﾙに保存できません。";
-inline constexpr char TEXT_DOC_SAVE_ACCESS_DENIED[] =
-    "ｱｸｾｽが拒否されたため、ﾌｧｲﾙに保存できません。";
-inline constexpr char TEXT_DOC_SAVE_DISK_FULL[] = "ﾃﾞｨｽｸがいっぱいのため、ﾌｧｲﾙに保存できません。";
 // The document's name before it has a file.
 inline constexpr char TEXT_DOC_UNTITLED[] = "無題";
