@@ -98,17 +98,22 @@ QByteArray CWendrelDoc::SaveToBuffer() {
 bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error) {
   QString message;
   QByteArray bytes;
-  if (ReadWholeFile(path, &bytes, &message)) {
-    if (ReadContents(bytes)) {
-      SetPathName(path);
-      SetModifiedFlag(false);
-      if (m_host) m_host->InitialUpdateFrame();
-      return true;
-    }
-    message = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+  // A file that cannot be read leaves the open document untouched: nothing
+  // of it has been replaced yet, and the user's unsaved work must survive a
+  // mistyped name or a recent file that has gone.
+  if (!ReadWholeFile(path, &bytes, &message)) {
+    if (error) *error = message;
+    return false;
   }
+  if (ReadContents(bytes)) {
+    SetPathName(path);
+    SetModifiedFlag(false);
+    if (m_host) m_host->InitialUpdateFrame();
+    return true;
+  }
+  // Reading has already replaced the contents: start afresh.
   OnNewDocument();
-  if (error) *error = message;
+  if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
   return false;
 }
 

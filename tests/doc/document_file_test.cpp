@@ -271,35 +271,46 @@ TEST_F(DocumentOnDisk, SaveThenOpen) {
   EXPECT_EQ(otherHost.resizes, (std::vector<std::pair<int, int>>{{620, 500}}));
 }
 
-TEST_F(DocumentOnDisk, FailedOpenLeavesTheDocumentAsAfterNew) {
+TEST_F(DocumentOnDisk, FailedOpenKeepsAnUnreadFileAwayAndClearsAfterABadOne) {
   const QString bad = Path("bad.net");
   Put(bad, Header() + Bytes().I32(5).data);
   const QString fifo = Path("fifo.net");
   ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  // A file that cannot be read leaves the open document as it was; a file
+  // that was read and turned out bad leaves the document as after New.
   const struct {
     QString path;
     const char* message;
+    bool untouched;
   } cases[] = {
-      {Path("missing.net"), TEXT_DOC_NOT_FOUND},
-      {m_dir.path(), TEXT_DOC_NOT_A_FILE},
-      {fifo, TEXT_DOC_NOT_A_FILE},
-      {bad, TEXT_DOC_BAD_FORMAT},
+      {Path("missing.net"), TEXT_DOC_NOT_FOUND, true},
+      {m_dir.path(), TEXT_DOC_NOT_A_FILE, true},
+      {fifo, TEXT_DOC_NOT_A_FILE, true},
+      {bad, TEXT_DOC_BAD_FORMAT, false},
   };
   for (const auto& c : cases) {
     CWendrelDoc doc;
     FakeHost host;
     doc.SetHost(&host);
     FillDocument(doc);
+    const int nodes = doc.GetNetwork().NodeCount();
+    ASSERT_GT(nodes, 0);
     doc.SetPathName(Path("old.net"));
     doc.SetModifiedFlag(true);
     QString error;
     EXPECT_FALSE(doc.OnOpenDocument(c.path, &error)) << c.path.toStdString();
     EXPECT_EQ(error, QString::fromUtf8(c.message)) << c.path.toStdString();
-    ExpectCleared(doc);
-    EXPECT_FALSE(doc.IsModified());
-    EXPECT_EQ(doc.GetPathName(), "");
-    EXPECT_EQ(doc.GetTitle(), QString::fromUtf8(TEXT_DOC_UNTITLED));
-    EXPECT_GE(host.initialUpdates, 1);
+    if (c.untouched) {
+      EXPECT_EQ(doc.GetNetwork().NodeCount(), nodes) << c.path.toStdString();
+      EXPECT_TRUE(doc.IsModified());
+      EXPECT_EQ(doc.GetPathName(), Path("old.net"));
+    } else {
+      ExpectCleared(doc);
+      EXPECT_FALSE(doc.IsModified());
+      EXPECT_EQ(doc.GetPathName(), "");
+      EXPECT_EQ(doc.GetTitle(), QString::fromUtf8(TEXT_DOC_UNTITLED));
+      EXPECT_GE(host.initialUpdates, 1);
+    }
   }
 }
 
