@@ -1,40 +1,187 @@
 #include "propagate.h"
 
+#include <algorithm>
+#include <barrier>
+#include <memory>
+#include <thread>
 #include <vector>
 
 #include "network.h"
 
+namespace {
+
+// The arcs as two compressed tables over the node positions: for each node
+// its outgoing arcs' probabilities, and its incoming arcs' sources and
+// probabilities, each group in arc-list order. A node's outflow and inflow
+// are sums over its own group only, so every node's sums are formed in the
+// same order as a loop over the arc list would form them, while a step reads
+// the tables front to back.
+struct FlowTables {
+  std::unique_ptr<uint32_t[]> outStart;  // n + 1 group bounds
+  std::unique_ptr<double[]> outProb;
+  std::unique_ptr<uint32_t[]> inStart;  // n + 1 group bounds
+  std::unique_ptr<uint32_t[]> inSource;
+  std::unique_ptr<double[]> inProb;
+};
+
+FlowTables BuildTables(const CNetwork::ArcList& arcs, const std::vector<uint32_t>& indexOfSlot,
+                       bool slotIsIndex, size_t n) {
+  const size_t m = arcs.size();
+  auto source = std::make_unique_for_overwrite<uint32_t[]>(m);
+  auto target = std::make_unique_for_overwrite<uint32_t[]>(m);
+  auto prob = std::make_unique_for_overwrite<double[]>(m);
+  FlowTables t;
+  t.outStart = std::make_unique<uint32_t[]>(n + 1);
+  t.inStart = std::make_unique<uint32_t[]>(n + 1);
+  uint32_t* outCount = t.outStart.get() + 1;
+  uint32_t* inCount = t.inStart.get() + 1;
+  size_t k = 0;
+  for (const ArcEntry& a : arcs) {
+    const uint32_t s = slotIsIndex ? a.m_fromSlot : indexOfSlot[a.m_fromSlot];
+    const uint32_t d = slotIsIndex ? a.m_toSlot : indexOfSlot[a.m_toSlot];
+    source[k] = s;
+    target[k] = d;
+    prob[k] = a.m_arc.m_prob;
+    ++outCount[s];
+    ++inCount[d];
+    ++k;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    t.outStart[i + 1] += t.outStart[i];
+    t.inStart[i + 1] += t.inStart[i];
+  }
+  t.outProb = std::make_unique_for_overwrite<double[]>(m);
+  t.inSource = std::make_unique_for_overwrite<uint32_t[]>(m);
+  t.inProb = std::make_unique_for_overwrite<double[]>(m);
+  // Fill positions run from each group's start; the counts are rebuilt in
+  // the bounds arrays as they go, shifted by one place.
+  auto outNext = std::make_unique_for_overwrite<uint32_t[]>(n);
+  auto inNext = std::make_unique_for_overwrite<uint32_t[]>(n);
+  std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
+  std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
+  for (size_t a = 0; a < m; ++a) {
+    t.outProb[outNext[source[a]]++] = prob[a];
+    const uint32_t slot = inNext[target[a]]++;
+    t.inSource[slot] = source[a];
+    t.inProb[slot] = prob[a];
+  }
+  return t;
+}
+
+// One step for the nodes [begin, end): exactly the sums of the plain loop
+// over the arc list, node by node, from the probabilities of the previous
+// step (`before`) into `after`.
+void StepNodes(const FlowTables& t, size_t begin, size_t end, double step, const double* before,
+               double* after, double* time) {
+  const uint32_t* outStart = t.outStart.get();
+  const double* outProb = t.outProb.get();
+  const uint32_t* inStart = t.inStart.get();
+  const uint32_t* inSource = t.inSource.get();
+  const double* inProb = t.inProb.get();
+  for (size_t k = begin; k < end; ++k) {
+    const double p = before[k];
+    double outflow = 0.0;
+    for (uint32_t e = outStart[k], last = outStart[k + 1]; e < last; ++e) {
+      const double f = p * outProb[e];
+      outflow = outflow - f;
+    }
+    double inflow = 0.0;
+    for (uint32_t e = inStart[k], last = inStart[k + 1]; e < last; ++e) {
+      const double f = before[inSource[e]] * inProb[e];
+      inflow = f + inflow;
+    }
+    const double d = outflow + inflow;
+    after[k] = p + d;
+    time[k] = time[k] + step * d;
+  }
+}
+
+// Below this many arcs and nodes a step is too short to share between
+// threads: starting them and meeting after every step would cost more.
+constexpr size_t kParallelMinWork = 200000;
+constexpr size_t kWorkPerThread = 100000;
+constexpr unsigned kMaxThreads = 8;
+
+unsigned ThreadCount(size_t work) {
+  if (work < kParallelMinWork) return 1;
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(
+      std::min<size_t>({hardware, kMaxThreads, std::max<size_t>(1, work / kWorkPerThread)}));
+}
+
+// Runs the steps; the probabilities end in prob[0] and prob[1] alternately,
+// and the returned pointer is the one holding the last step.
+double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], double* time) {
+  const unsigned threads = ThreadCount(n + t.outStart[n]);
+  if (threads == 1) {
+    for (int32_t step = 1; step <= steps; ++step)
+      StepNodes(t, 0, n, static_cast<double>(step), prob[(step - 1) & 1], prob[step & 1], time);
+    return prob[steps & 1];
+  }
+  // Split the nodes into ranges of about equal work (arcs in and out, plus
+  // the node itself).
+  std::vector<size_t> bounds(threads + 1, n);
+  bounds[0] = 0;
+  const size_t total = t.outStart[n] + t.inStart[n] + n;
+  for (size_t k = 0, part = 1; k < n && part < threads; ++k) {
+    const size_t done = t.outStart[k] + t.inStart[k] + k;
+    if (done * threads >= total * part) bounds[part++] = k;
+  }
+  std::barrier sync(static_cast<std::ptrdiff_t>(threads));
+  auto work = [&](unsigned part) {
+    for (int32_t step = 1; step <= steps; ++step) {
+      StepNodes(t, bounds[part], bounds[part + 1], static_cast<double>(step), prob[(step - 1) & 1],
+                prob[step & 1], time);
+      sync.arrive_and_wait();
+    }
+  };
+  std::vector<std::jthread> pool;
+  pool.reserve(threads - 1);
+  for (unsigned part = 1; part < threads; ++part) pool.emplace_back(work, part);
+  work(0);
+  pool.clear();
+  return prob[steps & 1];
+}
+
+}  // namespace
+
 void Propagate(CNetwork& network, int32_t steps) {
+  CNetwork::NodeList& nodes = network.Nodes();
+  const size_t n = nodes.size();
   const int states = network.CountStates();
-  const size_t n = network.Nodes().size();
-  std::vector<double> outflow(n), inflow(n);
 
   double share = states > 1 ? 1.0 / states : 1.0;
+  std::vector<uint32_t> indexOfSlot(nodes.SlotLimit());
+  bool slotIsIndex = true;
   int32_t j = 0;
-  for (NodeEntry& e : network.Nodes()) {
+  for (NodeEntry& e : nodes) {
     if (e.m_node.m_kind == 1) share = 0.0;
-    e.m_index = j++;
+    e.m_index = j;
     e.m_node.m_time = 0.0;
+    indexOfSlot[e.Slot()] = static_cast<uint32_t>(j);
+    slotIsIndex = slotIsIndex && e.Slot() == static_cast<uint32_t>(j);
+    ++j;
   }
-  for (NodeEntry& e : network.Nodes()) e.m_node.m_prob = e.m_node.m_kind == 1 ? 1.0 : share;
+  if (steps <= 0 || n == 0) {
+    for (NodeEntry& e : nodes) e.m_node.m_prob = e.m_node.m_kind == 1 ? 1.0 : share;
+    return;
+  }
 
-  for (int32_t step = 1; step <= steps; ++step) {
-    std::fill(outflow.begin(), outflow.end(), 0.0);
-    std::fill(inflow.begin(), inflow.end(), 0.0);
-    for (const ArcEntry& a : network.Arcs()) {
-      const double f = a.m_from->m_node.m_prob * a.m_arc.m_prob;
-      outflow[a.m_from->m_index] = outflow[a.m_from->m_index] - f;
-      inflow[a.m_to->m_index] = f + inflow[a.m_to->m_index];
-    }
-    size_t k = 0;
-    for (NodeEntry& e : network.Nodes()) {
-      const double d = outflow[k] + inflow[k];
-      e.m_node.m_prob = e.m_node.m_prob + d;
-      e.m_node.m_time = e.m_node.m_time + static_cast<double>(step) * d;
-      ++k;
-    }
-  }
-  for (NodeEntry& e : network.Nodes())
+  auto buffer = std::make_unique_for_overwrite<double[]>(2 * n);
+  auto time = std::make_unique<double[]>(n);
+  double* prob[2] = {buffer.get(), buffer.get() + n};
+  size_t k = 0;
+  for (NodeEntry& e : nodes) prob[0][k++] = e.m_node.m_kind == 1 ? 1.0 : share;
+
+  const FlowTables tables = BuildTables(network.Arcs(), indexOfSlot, slotIsIndex, n);
+  const double* result = RunSteps(tables, n, steps, prob, time.get());
+
+  k = 0;
+  for (NodeEntry& e : nodes) {
+    e.m_node.m_prob = result[k];
+    e.m_node.m_time = time[k];
     if (e.m_node.m_time > 0.0 && e.m_node.m_prob > 0.0)
       e.m_node.m_time = e.m_node.m_time / e.m_node.m_prob;
+    ++k;
+  }
 }
