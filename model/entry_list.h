@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "large_buffer.h"
+
 template <class T>
 class EntryList;
 
@@ -173,8 +175,7 @@ class EntryList {
       e->~T();
       e = next;
     }
-    std::allocator<T> alloc;
-    for (const Chunk& c : m_chunks) alloc.deallocate(c.base, c.count);
+    for (const Chunk& c : m_chunks) FreeLarge(c.base, c.count * sizeof(T));
     m_chunks.clear();
     m_head = m_tail = nullptr;
     m_free = nullptr;
@@ -194,6 +195,7 @@ class EntryList {
     uint32_t slot;
   };
   static_assert(sizeof(T) >= sizeof(FreeSlot) && alignof(T) >= alignof(FreeSlot));
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
   static constexpr size_t kMinChunk = 64;
 
   static ListLinks<T>& Links(T* e) { return *e; }
@@ -201,14 +203,9 @@ class EntryList {
   static T* Prev(const T* e) { return static_cast<const ListLinks<T>&>(*e).m_prev; }
 
   void Grow(size_t count) {
-    std::allocator<T> alloc;
-    T* base = alloc.allocate(count);
-    try {
-      m_chunks.push_back({base, m_slotCount, static_cast<uint32_t>(count)});
-    } catch (...) {
-      alloc.deallocate(base, count);
-      throw;
-    }
+    m_chunks.reserve(m_chunks.size() + 1);
+    T* base = static_cast<T*>(AllocateLarge(count * sizeof(T)));
+    m_chunks.push_back({base, m_slotCount, static_cast<uint32_t>(count)});
     m_slotCount += static_cast<uint32_t>(count);
     m_used = 0;
   }

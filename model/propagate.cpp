@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "large_buffer.h"
 #include "network.h"
 
 namespace {
@@ -17,22 +18,24 @@ namespace {
 // same order as a loop over the arc list would form them, while a step reads
 // the tables front to back.
 struct FlowTables {
-  std::unique_ptr<uint32_t[]> outStart;  // n + 1 group bounds
-  std::unique_ptr<double[]> outProb;
-  std::unique_ptr<uint32_t[]> inStart;  // n + 1 group bounds
-  std::unique_ptr<uint32_t[]> inSource;
-  std::unique_ptr<double[]> inProb;
+  LargeArray<uint32_t> outStart;  // n + 1 group bounds
+  LargeArray<double> outProb;
+  LargeArray<uint32_t> inStart;  // n + 1 group bounds
+  LargeArray<uint32_t> inSource;
+  LargeArray<double> inProb;
 };
 
-FlowTables BuildTables(const CNetwork::ArcList& arcs, const std::vector<uint32_t>& indexOfSlot,
+FlowTables BuildTables(const CNetwork::ArcList& arcs, const LargeArray<uint32_t>& indexOfSlot,
                        bool slotIsIndex, size_t n) {
   const size_t m = arcs.size();
-  auto source = std::make_unique_for_overwrite<uint32_t[]>(m);
-  auto target = std::make_unique_for_overwrite<uint32_t[]>(m);
-  auto prob = std::make_unique_for_overwrite<double[]>(m);
+  auto source = LargeArray<uint32_t>(m);
+  auto target = LargeArray<uint32_t>(m);
+  auto prob = LargeArray<double>(m);
   FlowTables t;
-  t.outStart = std::make_unique<uint32_t[]>(n + 1);
-  t.inStart = std::make_unique<uint32_t[]>(n + 1);
+  t.outStart = LargeArray<uint32_t>(n + 1);
+  t.inStart = LargeArray<uint32_t>(n + 1);
+  std::fill_n(t.outStart.get(), n + 1, 0u);
+  std::fill_n(t.inStart.get(), n + 1, 0u);
   uint32_t* outCount = t.outStart.get() + 1;
   uint32_t* inCount = t.inStart.get() + 1;
   size_t k = 0;
@@ -50,13 +53,13 @@ FlowTables BuildTables(const CNetwork::ArcList& arcs, const std::vector<uint32_t
     t.outStart[i + 1] += t.outStart[i];
     t.inStart[i + 1] += t.inStart[i];
   }
-  t.outProb = std::make_unique_for_overwrite<double[]>(m);
-  t.inSource = std::make_unique_for_overwrite<uint32_t[]>(m);
-  t.inProb = std::make_unique_for_overwrite<double[]>(m);
+  t.outProb = LargeArray<double>(m);
+  t.inSource = LargeArray<uint32_t>(m);
+  t.inProb = LargeArray<double>(m);
   // Fill positions run from each group's start; the counts are rebuilt in
   // the bounds arrays as they go, shifted by one place.
-  auto outNext = std::make_unique_for_overwrite<uint32_t[]>(n);
-  auto inNext = std::make_unique_for_overwrite<uint32_t[]>(n);
+  auto outNext = LargeArray<uint32_t>(n);
+  auto inNext = LargeArray<uint32_t>(n);
   std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
   std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
   for (size_t a = 0; a < m; ++a) {
@@ -151,7 +154,7 @@ void Propagate(CNetwork& network, int32_t steps) {
   const int states = network.CountStates();
 
   double share = states > 1 ? 1.0 / states : 1.0;
-  std::vector<uint32_t> indexOfSlot(nodes.SlotLimit());
+  LargeArray<uint32_t> indexOfSlot(nodes.SlotLimit());
   bool slotIsIndex = true;
   int32_t j = 0;
   for (NodeEntry& e : nodes) {
@@ -167,8 +170,9 @@ void Propagate(CNetwork& network, int32_t steps) {
     return;
   }
 
-  auto buffer = std::make_unique_for_overwrite<double[]>(2 * n);
-  auto time = std::make_unique<double[]>(n);
+  auto buffer = LargeArray<double>(2 * n);
+  LargeArray<double> time(n);
+  std::fill_n(time.get(), n, 0.0);
   double* prob[2] = {buffer.get(), buffer.get() + n};
   size_t k = 0;
   for (NodeEntry& e : nodes) prob[0][k++] = e.m_node.m_kind == 1 ? 1.0 : share;
