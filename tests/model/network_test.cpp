@@ -93,11 +93,9 @@ TEST(Geometry, BoundsLabelPointsAndHitBoxes) {
   }
 
   const std::tuple<CPoint, CPoint, CPoint> labels[] = {
-      {{0, 0}, {100, 0}, {60, 0}},
-      {{100, 0}, {0, 0}, {40, 0}},
+      {{0, 0}, {100, 0}, {60, 0}}, {{100, 0}, {0, 0}, {40, 0}},
       {{0, 0}, {15, 7}, {8, 3}},  // 15 / 2 = 7, -15 / 10 = -1, 7 / 2 = 3, -7 / 10 = 0
-      {{15, 7}, {0, 0}, {6, 3}},
-      {{-15, -7}, {0, 0}, {-6, -3}},
+      {{15, 7}, {0, 0}, {6, 3}},   {{-15, -7}, {0, 0}, {-6, -3}},
   };
   for (const auto& [s, t, want] : labels) {
     EXPECT_EQ(ArcLabelPoint(s, t), want) << s.x << "," << s.y << " -> " << t.x << "," << t.y;
@@ -115,9 +113,17 @@ TEST(Geometry, BoundsLabelPointsAndHitBoxes) {
 
 TEST(Geometry, Cp932Length) {
   const std::pair<const char*, int> cases[] = {
-      {"", 0},       {"abc", 3},          {"状態", 4},  {"ｱｲｳ", 3},       {"aｱ状", 4},
-      {"é", 2},      {"\xF0\x9F\x98\x80", 2},  // outside the code page: still one character
-      {"ﾟ", 1},      {"｡", 1},            {"ｰ", 1},     {"\xEF\xBF\xA0", 2}};
+      {"", 0},
+      {"abc", 3},
+      {"状態", 4},
+      {"ｱｲｳ", 3},
+      {"aｱ状", 4},
+      {"é", 2},
+      {"\xF0\x9F\x98\x80", 2},  // outside the code page: still one character
+      {"ﾟ", 1},
+      {"｡", 1},
+      {"ｰ", 1},
+      {"\xEF\xBF\xA0", 2}};
   for (auto [text, want] : cases) EXPECT_EQ(Cp932Length(text), want) << text;
 }
 
