@@ -11,10 +11,11 @@ CRect CNetNode::GetBounds() const {
 
 namespace {
 
-void SortByKey(std::vector<IndexItem>& items) {
+// Nodes copied into one block lie in address order already, so most slices
+// are sorted as they were filled.
+void SortByKey(IndexItem* first, IndexItem* last) {
   const auto byKey = [](const IndexItem& a, const IndexItem& b) { return a.first < b.first; };
-  if (!std::is_sorted(items.begin(), items.end(), byKey))
-    std::sort(items.begin(), items.end(), byKey);
+  if (!std::is_sorted(first, last, byKey)) std::sort(first, last, byKey);
 }
 
 }  // namespace
@@ -44,18 +45,23 @@ CNetwork::CNetwork(const CNetwork& src) {
     slots.push_back(copy.Slot());
   }
 
-  std::vector<std::vector<IndexItem>> ins(n), outs(n);
-  {
-    std::vector<uint32_t> inCount(n), outCount(n);
-    for (const ArcEntry& a : src.m_arcs) {
-      ++outCount[indexOfSlot[a.m_fromSlot]];
-      ++inCount[indexOfSlot[a.m_toSlot]];
-    }
-    for (size_t i = 0; i < n; ++i) {
-      ins[i].reserve(inCount[i]);
-      outs[i].reserve(outCount[i]);
-    }
+  // Count each node's arcs, give each node its slice of two shared arrays,
+  // and fill the slices in arc order.
+  std::vector<uint32_t> inStart(n + 1), outStart(n + 1);
+  for (const ArcEntry& a : src.m_arcs) {
+    ++outStart[indexOfSlot[a.m_fromSlot] + 1];
+    ++inStart[indexOfSlot[a.m_toSlot] + 1];
   }
+  for (size_t i = 0; i < n; ++i) {
+    outStart[i + 1] += outStart[i];
+    inStart[i + 1] += inStart[i];
+  }
+  const size_t m = src.m_arcs.size();
+  m_sharedItems.reserve(2);
+  IndexItem* ins = m_sharedItems.emplace_back(m).get();
+  IndexItem* outs = m_sharedItems.emplace_back(m).get();
+  std::vector<uint32_t> inNext(inStart.begin(), inStart.end() - 1);
+  std::vector<uint32_t> outNext(outStart.begin(), outStart.end() - 1);
   for (const ArcEntry& a : src.m_arcs) {
     const uint32_t from = indexOfSlot[a.m_fromSlot];
     const uint32_t to = indexOfSlot[a.m_toSlot];
@@ -65,14 +71,14 @@ CNetwork::CNetwork(const CNetwork& src) {
     copy.m_to = NodeHandle(copies[to]);
     copy.m_fromSlot = slots[from];
     copy.m_toSlot = slots[to];
-    ins[to].push_back({copy.m_from, ArcHandle(&copy)});
-    outs[from].push_back({copy.m_to, ArcHandle(&copy)});
+    ins[inNext[to]++] = {copy.m_from, ArcHandle(&copy)};
+    outs[outNext[from]++] = {copy.m_to, ArcHandle(&copy)};
   }
   for (size_t i = 0; i < n; ++i) {
-    SortByKey(ins[i]);
-    SortByKey(outs[i]);
-    copies[i]->m_in.Assign(std::move(ins[i]));
-    copies[i]->m_out.Assign(std::move(outs[i]));
+    SortByKey(ins + inStart[i], ins + inStart[i + 1]);
+    SortByKey(outs + outStart[i], outs + outStart[i + 1]);
+    copies[i]->m_in.Borrow(ins + inStart[i], inStart[i + 1] - inStart[i]);
+    copies[i]->m_out.Borrow(outs + outStart[i], outStart[i + 1] - outStart[i]);
   }
 }
 
@@ -144,6 +150,7 @@ void CNetwork::RemoveNode(NodeHandle node) {
 void CNetwork::Clear() {
   m_arcs.clear();
   m_nodes.clear();
+  m_sharedItems.clear();
 }
 
 int CNetwork::CountStates() const {

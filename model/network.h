@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "arc_index.h"
 #include "entry_handle.h"
 #include "entry_list.h"
 #include "geometry.h"
+#include "large_buffer.h"
 
 class CDrawContext;  // the abstract drawing context the records draw through
 
@@ -87,6 +89,9 @@ class CNetwork {
   int ArcCount() const { return static_cast<int>(m_arcs.size()); }
 
  private:
+  // Items of the arc indexes a copy built in bulk; declared first so that it
+  // outlives the entries that borrow from it.
+  std::vector<LargeArray<IndexItem>> m_sharedItems;
   NodeList m_nodes;
   ArcList m_arcs;
 };
