@@ -25,6 +25,19 @@ struct FlowTables {
   LargeArray<double> inProb;
 };
 
+// Below this many arcs and nodes a step is too short to share between
+// threads: starting them and meeting after every step would cost more.
+constexpr size_t kParallelMinWork = 200000;
+constexpr size_t kWorkPerThread = 100000;
+constexpr unsigned kMaxThreads = 8;
+
+unsigned ThreadCount(size_t work) {
+  if (work < kParallelMinWork) return 1;
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  return static_cast<unsigned>(
+      std::min<size_t>({hardware, kMaxThreads, std::max<size_t>(1, work / kWorkPerThread)}));
+}
+
 FlowTables BuildTables(const CNetwork::ArcList& arcs, const LargeArray<uint32_t>& indexOfSlot,
                        bool slotIsIndex, size_t n) {
   const size_t m = arcs.size();
@@ -56,17 +69,28 @@ FlowTables BuildTables(const CNetwork::ArcList& arcs, const LargeArray<uint32_t>
   t.outProb = LargeArray<double>(m);
   t.inSource = LargeArray<uint32_t>(m);
   t.inProb = LargeArray<double>(m);
-  // Fill positions run from each group's start; the counts are rebuilt in
-  // the bounds arrays as they go, shifted by one place.
-  auto outNext = LargeArray<uint32_t>(n);
-  auto inNext = LargeArray<uint32_t>(n);
-  std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
-  std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
-  for (size_t a = 0; a < m; ++a) {
-    t.outProb[outNext[source[a]]++] = prob[a];
-    const uint32_t slot = inNext[target[a]]++;
-    t.inSource[slot] = source[a];
-    t.inProb[slot] = prob[a];
+  // Each arc goes to the next free place of its group; the two tables are
+  // independent, so a large network fills them on two threads.
+  const auto fillOut = [&] {
+    LargeArray<uint32_t> next(n);
+    std::copy(t.outStart.get(), t.outStart.get() + n, next.get());
+    for (size_t a = 0; a < m; ++a) t.outProb[next[source[a]]++] = prob[a];
+  };
+  const auto fillIn = [&] {
+    LargeArray<uint32_t> next(n);
+    std::copy(t.inStart.get(), t.inStart.get() + n, next.get());
+    for (size_t a = 0; a < m; ++a) {
+      const uint32_t place = next[target[a]]++;
+      t.inSource[place] = source[a];
+      t.inProb[place] = prob[a];
+    }
+  };
+  if (ThreadCount(n + m) > 1) {
+    std::jthread out(fillOut);
+    fillIn();
+  } else {
+    fillOut();
+    fillIn();
   }
   return t;
 }
@@ -97,19 +121,6 @@ void StepNodes(const FlowTables& t, size_t begin, size_t end, double step, const
     after[k] = p + d;
     time[k] = time[k] + step * d;
   }
-}
-
-// Below this many arcs and nodes a step is too short to share between
-// threads: starting them and meeting after every step would cost more.
-constexpr size_t kParallelMinWork = 200000;
-constexpr size_t kWorkPerThread = 100000;
-constexpr unsigned kMaxThreads = 8;
-
-unsigned ThreadCount(size_t work) {
-  if (work < kParallelMinWork) return 1;
-  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  return static_cast<unsigned>(
-      std::min<size_t>({hardware, kMaxThreads, std::max<size_t>(1, work / kWorkPerThread)}));
 }
 
 // Runs the steps; the probabilities end in prob[0] and prob[1] alternately,
@@ -151,41 +162,50 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
 void Propagate(CNetwork& network, int32_t steps) {
   CNetwork::NodeList& nodes = network.Nodes();
   const size_t n = nodes.size();
-  const int states = network.CountStates();
 
-  double share = states > 1 ? 1.0 / states : 1.0;
+  // One pass over the entries numbers them, counts the states and notes
+  // what the start needs, so that the arrays below need not visit them.
   LargeArray<uint32_t> indexOfSlot(nodes.SlotLimit());
+  LargeArray<unsigned char> initial(n);
+  int states = 0;
+  bool anyInitial = false;
   bool slotIsIndex = true;
   int32_t j = 0;
   for (NodeEntry& e : nodes) {
-    if (e.m_node.m_kind == 1) share = 0.0;
+    const int32_t kind = e.m_node.m_kind;
+    if (kind < 2) ++states;
+    if (kind == 1) anyInitial = true;
+    initial[j] = kind == 1;
     e.m_index = j;
     e.m_node.m_time = 0.0;
     indexOfSlot[e.Slot()] = static_cast<uint32_t>(j);
     slotIsIndex = slotIsIndex && e.Slot() == static_cast<uint32_t>(j);
     ++j;
   }
+  // With an initial state, every other node starts empty.
+  const double share = anyInitial ? 0.0 : states > 1 ? 1.0 / states : 1.0;
   if (steps <= 0 || n == 0) {
-    for (NodeEntry& e : nodes) e.m_node.m_prob = e.m_node.m_kind == 1 ? 1.0 : share;
+    size_t k = 0;
+    for (NodeEntry& e : nodes) e.m_node.m_prob = initial[k++] ? 1.0 : share;
     return;
   }
 
-  auto buffer = LargeArray<double>(2 * n);
+  LargeArray<double> buffer(2 * n);
   LargeArray<double> time(n);
   std::fill_n(time.get(), n, 0.0);
   double* prob[2] = {buffer.get(), buffer.get() + n};
-  size_t k = 0;
-  for (NodeEntry& e : nodes) prob[0][k++] = e.m_node.m_kind == 1 ? 1.0 : share;
+  for (size_t k = 0; k < n; ++k) prob[0][k] = initial[k] ? 1.0 : share;
 
   const FlowTables tables = BuildTables(network.Arcs(), indexOfSlot, slotIsIndex, n);
   const double* result = RunSteps(tables, n, steps, prob, time.get());
 
-  k = 0;
+  size_t k = 0;
   for (NodeEntry& e : nodes) {
-    e.m_node.m_prob = result[k];
-    e.m_node.m_time = time[k];
-    if (e.m_node.m_time > 0.0 && e.m_node.m_prob > 0.0)
-      e.m_node.m_time = e.m_node.m_time / e.m_node.m_prob;
+    double t = time[k];
+    const double p = result[k];
+    if (t > 0.0 && p > 0.0) t = t / p;
+    e.m_node.m_prob = p;
+    e.m_node.m_time = t;
     ++k;
   }
 }
