@@ -1,7 +1,7 @@
 #include "propagate.h"
 
 #include <algorithm>
-#include <barrier>
+#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -38,6 +38,45 @@ unsigned ThreadCount(size_t work) {
       std::min<size_t>({hardware, kMaxThreads, std::max<size_t>(1, work / kWorkPerThread)}));
 }
 
+// Writes every arc's `other` (when asked) and `prob` to the next free place
+// of the group of its `key`, groups bounded by `start`, keeping arc order
+// within each group. Writing straight to the final places would touch a
+// different cache line per arc all over the tables; on large networks the
+// arcs are first dealt to a few thousand contiguous buckets of neighbouring
+// groups (a handful of sequential streams), then each bucket, small enough
+// to stay in cache, is spread to its places.
+void GroupArcs(const uint32_t* key, const uint32_t* other, const double* prob, size_t m,
+               const uint32_t* start, size_t n, uint32_t* outOther, double* outProb) {
+  LargeArray<uint32_t> next(n);
+  std::copy(start, start + n, next.get());
+  const auto place = [&](uint32_t k, uint32_t o, double p) {
+    const uint32_t at = next[k]++;
+    if (outOther) outOther[at] = o;
+    outProb[at] = p;
+  };
+  constexpr size_t kDirectBelow = size_t{1} << 18;
+  constexpr size_t kBuckets = 2048;
+  if (m < kDirectBelow || n <= kBuckets) {
+    for (size_t a = 0; a < m; ++a) place(key[a], other ? other[a] : 0, prob[a]);
+    return;
+  }
+  unsigned shift = 0;
+  while (((n - 1) >> shift) + 1 > kBuckets) ++shift;
+  const size_t buckets = ((n - 1) >> shift) + 1;
+  std::vector<size_t> bucketNext(buckets);
+  for (size_t b = 0; b < buckets; ++b) bucketNext[b] = start[b << shift];
+  LargeArray<uint32_t> dealtKey(m);
+  LargeArray<uint32_t> dealtOther(other ? m : 0);
+  LargeArray<double> dealtProb(m);
+  for (size_t a = 0; a < m; ++a) {
+    const size_t at = bucketNext[key[a] >> shift]++;
+    dealtKey[at] = key[a];
+    if (other) dealtOther[at] = other[a];
+    dealtProb[at] = prob[a];
+  }
+  for (size_t i = 0; i < m; ++i) place(dealtKey[i], other ? dealtOther[i] : 0, dealtProb[i]);
+}
+
 FlowTables BuildTables(const CNetwork::ArcList& arcs, const LargeArray<uint32_t>& indexOfSlot,
                        bool slotIsIndex, size_t n) {
   const size_t m = arcs.size();
@@ -72,18 +111,11 @@ FlowTables BuildTables(const CNetwork::ArcList& arcs, const LargeArray<uint32_t>
   // Each arc goes to the next free place of its group; the two tables are
   // independent, so a large network fills them on two threads.
   const auto fillOut = [&] {
-    LargeArray<uint32_t> next(n);
-    std::copy(t.outStart.get(), t.outStart.get() + n, next.get());
-    for (size_t a = 0; a < m; ++a) t.outProb[next[source[a]]++] = prob[a];
+    GroupArcs(source.get(), nullptr, prob.get(), m, t.outStart.get(), n, nullptr, t.outProb.get());
   };
   const auto fillIn = [&] {
-    LargeArray<uint32_t> next(n);
-    std::copy(t.inStart.get(), t.inStart.get() + n, next.get());
-    for (size_t a = 0; a < m; ++a) {
-      const uint32_t place = next[target[a]]++;
-      t.inSource[place] = source[a];
-      t.inProb[place] = prob[a];
-    }
+    GroupArcs(target.get(), source.get(), prob.get(), m, t.inStart.get(), n, t.inSource.get(),
+              t.inProb.get());
   };
   if (ThreadCount(n + m) > 1) {
     std::jthread out(fillOut);
@@ -125,6 +157,12 @@ void StepNodes(const FlowTables& t, size_t begin, size_t end, double step, const
 
 // Runs the steps; the probabilities end in prob[0] and prob[1] alternately,
 // and the returned pointer is the one holding the last step.
+//
+// With several threads, each step is cut into many pieces of about equal
+// work, handed out in order from one counter. A thread that takes a piece of
+// the next step first waits until every piece of the current one is done.
+// A thread the system suspends thus holds up the others by one piece at
+// most, rather than by its whole share of a step.
 double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], double* time) {
   const unsigned threads = ThreadCount(n + t.outStart[n]);
   if (threads == 1) {
@@ -132,28 +170,39 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
       StepNodes(t, 0, n, static_cast<double>(step), prob[(step - 1) & 1], prob[step & 1], time);
     return prob[steps & 1];
   }
-  // Split the nodes into ranges of about equal work (arcs in and out, plus
-  // the node itself).
-  std::vector<size_t> bounds(threads + 1, n);
+  const size_t pieces = size_t{16} * threads;
+  std::vector<size_t> bounds(pieces + 1, n);
   bounds[0] = 0;
   const size_t total = t.outStart[n] + t.inStart[n] + n;
-  for (size_t k = 0, part = 1; k < n && part < threads; ++k) {
+  for (size_t k = 0, part = 1; k < n && part < pieces; ++k) {
     const size_t done = t.outStart[k] + t.inStart[k] + k;
-    if (done * threads >= total * part) bounds[part++] = k;
+    while (part < pieces && done * pieces >= total * part) bounds[part++] = k;
   }
-  std::barrier sync(static_cast<std::ptrdiff_t>(threads));
-  auto work = [&](unsigned part) {
-    for (int32_t step = 1; step <= steps; ++step) {
-      StepNodes(t, bounds[part], bounds[part + 1], static_cast<double>(step), prob[(step - 1) & 1],
-                prob[step & 1], time);
-      sync.arrive_and_wait();
+  const uint64_t last = static_cast<uint64_t>(steps) * pieces;
+  std::atomic<uint64_t> taken{0};
+  std::atomic<uint64_t> finished{0};
+  auto work = [&] {
+    for (;;) {
+      const uint64_t ticket = taken.fetch_add(1, std::memory_order_relaxed);
+      if (ticket >= last) return;
+      const uint64_t before = ticket - ticket % pieces;  // pieces of the earlier steps
+      for (uint64_t seen = finished.load(std::memory_order_acquire); seen < before;
+           seen = finished.load(std::memory_order_acquire))
+        finished.wait(seen, std::memory_order_acquire);
+      const int32_t step = static_cast<int32_t>(ticket / pieces) + 1;
+      const size_t piece = ticket % pieces;
+      StepNodes(t, bounds[piece], bounds[piece + 1], static_cast<double>(step),
+                prob[(step - 1) & 1], prob[step & 1], time);
+      finished.fetch_add(1, std::memory_order_release);
+      finished.notify_all();
     }
   };
-  std::vector<std::jthread> pool;
-  pool.reserve(threads - 1);
-  for (unsigned part = 1; part < threads; ++part) pool.emplace_back(work, part);
-  work(0);
-  pool.clear();
+  {
+    std::vector<std::jthread> pool;
+    pool.reserve(threads - 1);
+    for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
+    work();
+  }
   return prob[steps & 1];
 }
 
