@@ -11,6 +11,18 @@
 
 namespace {
 
+// The sources of incoming arcs are scattered over the node values; asking for
+// the value a few arcs ahead hides most of the wait for it.
+constexpr uint32_t kPrefetchAhead = 24;
+
+inline void Prefetch(const double* p) {
+#if defined(__GNUC__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // The arcs as two compressed tables over the node positions: for each node
 // its outgoing arcs' probabilities, and its incoming arcs' sources and
 // probabilities, each group in arc-list order. A node's outflow and inflow
@@ -106,7 +118,9 @@ FlowTables BuildTables(const CNetwork::ArcList& arcs, const LargeArray<uint32_t>
     t.inStart[i + 1] += t.inStart[i];
   }
   t.outProb = LargeArray<double>(m);
-  t.inSource = LargeArray<uint32_t>(m);
+  // Padded, so that a step may look ahead past the last arc.
+  t.inSource = LargeArray<uint32_t>(m + kPrefetchAhead);
+  std::fill_n(t.inSource.get() + m, kPrefetchAhead, 0u);
   t.inProb = LargeArray<double>(m);
   // Each arc goes to the next free place of its group; the two tables are
   // independent, so a large network fills them on two threads.
@@ -146,6 +160,7 @@ void StepNodes(const FlowTables& t, size_t begin, size_t end, double step, const
     }
     double inflow = 0.0;
     for (uint32_t e = inStart[k], last = inStart[k + 1]; e < last; ++e) {
+      Prefetch(before + inSource[e + kPrefetchAhead]);
       const double f = before[inSource[e]] * inProb[e];
       inflow = f + inflow;
     }
@@ -206,6 +221,17 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
   return prob[steps & 1];
 }
 
+// Nodes are laid out in the tables by how many arcs they have in and out,
+// so that the short per-node loops of a step run through long stretches of
+// equal length, which the processor then predicts. Each node's own sums are
+// unchanged: only the order in which nodes are visited differs.
+constexpr uint32_t kDegreeClasses = 16;
+
+uint32_t DegreeClass(size_t in, size_t out) {
+  return static_cast<uint32_t>(std::min<size_t>(in, kDegreeClasses - 1) * kDegreeClasses +
+                               std::min<size_t>(out, kDegreeClasses - 1));
+}
+
 }  // namespace
 
 void Propagate(CNetwork& network, int32_t steps) {
@@ -213,12 +239,14 @@ void Propagate(CNetwork& network, int32_t steps) {
   const size_t n = nodes.size();
 
   // One pass over the entries numbers them, counts the states and notes
-  // what the start needs, so that the arrays below need not visit them.
+  // what the start and the layout need, so that the arrays below need not
+  // visit them.
   LargeArray<uint32_t> indexOfSlot(nodes.SlotLimit());
   LargeArray<unsigned char> initial(n);
+  LargeArray<uint32_t> position(n);  // a node's place in the tables, by list position
+  std::vector<uint32_t> classStart(kDegreeClasses * kDegreeClasses + 1, 0);
   int states = 0;
   bool anyInitial = false;
-  bool slotIsIndex = true;
   int32_t j = 0;
   for (NodeEntry& e : nodes) {
     const int32_t kind = e.m_node.m_kind;
@@ -228,7 +256,8 @@ void Propagate(CNetwork& network, int32_t steps) {
     e.m_index = j;
     e.m_node.m_time = 0.0;
     indexOfSlot[e.Slot()] = static_cast<uint32_t>(j);
-    slotIsIndex = slotIsIndex && e.Slot() == static_cast<uint32_t>(j);
+    position[j] = DegreeClass(e.m_in.size(), e.m_out.size());
+    ++classStart[position[j] + 1];
     ++j;
   }
   // With an initial state, every other node starts empty.
@@ -238,23 +267,26 @@ void Propagate(CNetwork& network, int32_t steps) {
     for (NodeEntry& e : nodes) e.m_node.m_prob = initial[k++] ? 1.0 : share;
     return;
   }
+  for (size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+  for (size_t k = 0; k < n; ++k) position[k] = classStart[position[k]]++;
+  for (NodeEntry& e : nodes) indexOfSlot[e.Slot()] = position[indexOfSlot[e.Slot()]];
 
   LargeArray<double> buffer(2 * n);
   LargeArray<double> time(n);
   std::fill_n(time.get(), n, 0.0);
   double* prob[2] = {buffer.get(), buffer.get() + n};
-  for (size_t k = 0; k < n; ++k) prob[0][k] = initial[k] ? 1.0 : share;
+  for (size_t k = 0; k < n; ++k) prob[0][position[k]] = initial[k] ? 1.0 : share;
 
-  const FlowTables tables = BuildTables(network.Arcs(), indexOfSlot, slotIsIndex, n);
+  const FlowTables tables = BuildTables(network.Arcs(), indexOfSlot, false, n);
   const double* result = RunSteps(tables, n, steps, prob, time.get());
 
   size_t k = 0;
   for (NodeEntry& e : nodes) {
-    double t = time[k];
-    const double p = result[k];
+    const size_t at = position[k++];
+    double t = time[at];
+    const double p = result[at];
     if (t > 0.0 && p > 0.0) t = t / p;
     e.m_node.m_prob = p;
     e.m_node.m_time = t;
-    ++k;
   }
 }
