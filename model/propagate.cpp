@@ -50,93 +50,90 @@ unsigned ThreadCount(size_t work) {
       std::min<size_t>({hardware, kMaxThreads, std::max<size_t>(1, work / kWorkPerThread)}));
 }
 
-// Writes every arc's `other` (when asked) and `prob` to the next free place
-// of the group of its `key`, groups bounded by `start`, keeping arc order
-// within each group. Writing straight to the final places would touch a
-// different cache line per arc all over the tables; on large networks the
-// arcs are first dealt to a few thousand contiguous buckets of neighbouring
-// groups (a handful of sequential streams), then each bucket, small enough
-// to stay in cache, is spread to its places.
-void GroupArcs(const uint32_t* key, const uint32_t* other, const double* prob, size_t m,
-               const uint32_t* start, size_t n, uint32_t* outOther, double* outProb) {
-  LargeArray<uint32_t> next(n);
-  std::copy(start, start + n, next.get());
-  const auto place = [&](uint32_t k, uint32_t o, double p) {
-    const uint32_t at = next[k]++;
-    if (outOther) outOther[at] = o;
-    outProb[at] = p;
-  };
-  constexpr size_t kDirectBelow = size_t{1} << 18;
-  constexpr size_t kBuckets = 2048;
-  if (m < kDirectBelow || n <= kBuckets) {
-    for (size_t a = 0; a < m; ++a) place(key[a], other ? other[a] : 0, prob[a]);
-    return;
-  }
-  unsigned shift = 0;
-  while (((n - 1) >> shift) + 1 > kBuckets) ++shift;
-  const size_t buckets = ((n - 1) >> shift) + 1;
-  std::vector<size_t> bucketNext(buckets);
-  for (size_t b = 0; b < buckets; ++b) bucketNext[b] = start[b << shift];
-  LargeArray<uint32_t> dealtKey(m);
-  LargeArray<uint32_t> dealtOther(other ? m : 0);
-  LargeArray<double> dealtProb(m);
-  for (size_t a = 0; a < m; ++a) {
-    const size_t at = bucketNext[key[a] >> shift]++;
-    dealtKey[at] = key[a];
-    if (other) dealtOther[at] = other[a];
-    dealtProb[at] = prob[a];
-  }
-  for (size_t i = 0; i < m; ++i) place(dealtKey[i], other ? dealtOther[i] : 0, dealtProb[i]);
-}
-
-FlowTables BuildTables(const CNetwork::ArcList& arcs, const LargeArray<uint32_t>& indexOfSlot,
-                       bool slotIsIndex, size_t n) {
+// The tables are filled in one walk over the arc list, each arc going to
+// the next free place of its node's group, which keeps arc order within
+// every group. Writing straight to the final places touches a different
+// cache line per arc all over the tables; on large networks the walk
+// instead deals the arcs to about a thousand buckets of neighbouring groups
+// (sequential streams), and each bucket, small enough to stay in cache, is
+// then spread to its places.
+FlowTables BuildTables(const CNetwork::ArcList& arcs, const uint32_t* placeOfSlot,
+                       const uint32_t* inCount, const uint32_t* outCount, size_t n) {
   const size_t m = arcs.size();
-  auto source = LargeArray<uint32_t>(m);
-  auto target = LargeArray<uint32_t>(m);
-  auto prob = LargeArray<double>(m);
   FlowTables t;
   t.outStart = LargeArray<uint32_t>(n + 1);
   t.inStart = LargeArray<uint32_t>(n + 1);
-  std::fill_n(t.outStart.get(), n + 1, 0u);
-  std::fill_n(t.inStart.get(), n + 1, 0u);
-  uint32_t* outCount = t.outStart.get() + 1;
-  uint32_t* inCount = t.inStart.get() + 1;
-  size_t k = 0;
-  for (const ArcEntry& a : arcs) {
-    const uint32_t s = slotIsIndex ? a.m_fromSlot : indexOfSlot[a.m_fromSlot];
-    const uint32_t d = slotIsIndex ? a.m_toSlot : indexOfSlot[a.m_toSlot];
-    source[k] = s;
-    target[k] = d;
-    prob[k] = a.m_arc.m_prob;
-    ++outCount[s];
-    ++inCount[d];
-    ++k;
-  }
+  t.outStart[0] = t.inStart[0] = 0;
   for (size_t i = 0; i < n; ++i) {
-    t.outStart[i + 1] += t.outStart[i];
-    t.inStart[i + 1] += t.inStart[i];
+    t.outStart[i + 1] = t.outStart[i] + outCount[i];
+    t.inStart[i + 1] = t.inStart[i] + inCount[i];
   }
   t.outProb = LargeArray<double>(m);
   // Padded, so that a step may look ahead past the last arc.
   t.inSource = LargeArray<uint32_t>(m + kPrefetchAhead);
   std::fill_n(t.inSource.get() + m, kPrefetchAhead, 0u);
   t.inProb = LargeArray<double>(m);
-  // Each arc goes to the next free place of its group; the two tables are
-  // independent, so a large network fills them on two threads.
-  const auto fillOut = [&] {
-    GroupArcs(source.get(), nullptr, prob.get(), m, t.outStart.get(), n, nullptr, t.outProb.get());
+
+  constexpr size_t kDirectBelow = size_t{1} << 18;
+  constexpr size_t kBuckets = 1024;
+  if (m < kDirectBelow || n <= kBuckets) {
+    LargeArray<uint32_t> outNext(n), inNext(n);
+    std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
+    std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
+    for (const ArcEntry& a : arcs) {
+      const uint32_t s = placeOfSlot[a.m_fromSlot];
+      const uint32_t d = placeOfSlot[a.m_toSlot];
+      const double w = a.m_arc.m_prob;
+      t.outProb[outNext[s]++] = w;
+      const uint32_t at = inNext[d]++;
+      t.inSource[at] = s;
+      t.inProb[at] = w;
+    }
+    return t;
+  }
+
+  unsigned shift = 0;
+  while (((n - 1) >> shift) + 1 > kBuckets) ++shift;
+  const size_t buckets = ((n - 1) >> shift) + 1;
+  std::vector<uint32_t> outBucket(buckets), inBucket(buckets);
+  for (size_t b = 0; b < buckets; ++b) {
+    outBucket[b] = t.outStart[b << shift];
+    inBucket[b] = t.inStart[b << shift];
+  }
+  LargeArray<uint32_t> outKey(m), inKey(m), inOther(m);
+  LargeArray<double> outWeight(m), inWeight(m);
+  for (const ArcEntry& a : arcs) {
+    const uint32_t s = placeOfSlot[a.m_fromSlot];
+    const uint32_t d = placeOfSlot[a.m_toSlot];
+    const double w = a.m_arc.m_prob;
+    const uint32_t o = outBucket[s >> shift]++;
+    outKey[o] = s;
+    outWeight[o] = w;
+    const uint32_t i = inBucket[d >> shift]++;
+    inKey[i] = d;
+    inOther[i] = s;
+    inWeight[i] = w;
+  }
+  const auto spreadOut = [&] {
+    LargeArray<uint32_t> next(n);
+    std::copy(t.outStart.get(), t.outStart.get() + n, next.get());
+    for (size_t i = 0; i < m; ++i) t.outProb[next[outKey[i]]++] = outWeight[i];
   };
-  const auto fillIn = [&] {
-    GroupArcs(target.get(), source.get(), prob.get(), m, t.inStart.get(), n, t.inSource.get(),
-              t.inProb.get());
+  const auto spreadIn = [&] {
+    LargeArray<uint32_t> next(n);
+    std::copy(t.inStart.get(), t.inStart.get() + n, next.get());
+    for (size_t i = 0; i < m; ++i) {
+      const uint32_t at = next[inKey[i]]++;
+      t.inSource[at] = inOther[i];
+      t.inProb[at] = inWeight[i];
+    }
   };
   if (ThreadCount(n + m) > 1) {
-    std::jthread out(fillOut);
-    fillIn();
+    std::jthread out(spreadOut);
+    spreadIn();
   } else {
-    fillOut();
-    fillIn();
+    spreadOut();
+    spreadIn();
   }
   return t;
 }
@@ -243,7 +240,8 @@ void Propagate(CNetwork& network, int32_t steps) {
   // visit them.
   LargeArray<uint32_t> indexOfSlot(nodes.SlotLimit());
   LargeArray<unsigned char> initial(n);
-  LargeArray<uint32_t> position(n);  // a node's place in the tables, by list position
+  LargeArray<uint32_t> position(n);              // a node's place in the tables, by list position
+  LargeArray<uint32_t> inCount(n), outCount(n);  // by list position, then by place
   std::vector<uint32_t> classStart(kDegreeClasses * kDegreeClasses + 1, 0);
   int states = 0;
   bool anyInitial = false;
@@ -256,7 +254,11 @@ void Propagate(CNetwork& network, int32_t steps) {
     e.m_index = j;
     e.m_node.m_time = 0.0;
     indexOfSlot[e.Slot()] = static_cast<uint32_t>(j);
-    position[j] = DegreeClass(e.m_in.size(), e.m_out.size());
+    // The indexes hold exactly the arcs in and out, so the tables can be
+    // laid out before the arcs are walked.
+    inCount[j] = static_cast<uint32_t>(e.m_in.size());
+    outCount[j] = static_cast<uint32_t>(e.m_out.size());
+    position[j] = DegreeClass(inCount[j], outCount[j]);
     ++classStart[position[j] + 1];
     ++j;
   }
@@ -270,6 +272,13 @@ void Propagate(CNetwork& network, int32_t steps) {
   for (size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
   for (size_t k = 0; k < n; ++k) position[k] = classStart[position[k]]++;
   for (NodeEntry& e : nodes) indexOfSlot[e.Slot()] = position[indexOfSlot[e.Slot()]];
+  {
+    LargeArray<uint32_t> byPlace(n);
+    for (size_t k = 0; k < n; ++k) byPlace[position[k]] = inCount[k];
+    std::swap(inCount, byPlace);
+    for (size_t k = 0; k < n; ++k) byPlace[position[k]] = outCount[k];
+    std::swap(outCount, byPlace);
+  }
 
   LargeArray<double> buffer(2 * n);
   LargeArray<double> time(n);
@@ -277,7 +286,8 @@ void Propagate(CNetwork& network, int32_t steps) {
   double* prob[2] = {buffer.get(), buffer.get() + n};
   for (size_t k = 0; k < n; ++k) prob[0][position[k]] = initial[k] ? 1.0 : share;
 
-  const FlowTables tables = BuildTables(network.Arcs(), indexOfSlot, false, n);
+  const FlowTables tables =
+      BuildTables(network.Arcs(), indexOfSlot.get(), inCount.get(), outCount.get(), n);
   const double* result = RunSteps(tables, n, steps, prob, time.get());
 
   size_t k = 0;
