@@ -1,9 +1,11 @@
 #include "propagate.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "large_buffer.h"
@@ -29,12 +31,24 @@ inline void Prefetch(const double* p) {
 // are sums over its own group only, so every node's sums are formed in the
 // same order as a loop over the arc list would form them, while a step reads
 // the tables front to back.
+// Nodes are laid out in the tables by how many arcs they have in and out,
+// so that the short per-node loops of a step run through long stretches of
+// equal length, which the processor then predicts. Each node's own sums are
+// unchanged: only the order in which nodes are visited differs.
+constexpr uint32_t kDegreeClasses = 16;
+
+uint32_t DegreeClass(size_t in, size_t out) {
+  return static_cast<uint32_t>(std::min<size_t>(in, kDegreeClasses - 1) * kDegreeClasses +
+                               std::min<size_t>(out, kDegreeClasses - 1));
+}
+
 struct FlowTables {
   LargeArray<uint32_t> outStart;  // n + 1 group bounds
   LargeArray<double> outProb;
   LargeArray<uint32_t> inStart;  // n + 1 group bounds
   LargeArray<uint32_t> inSource;
   LargeArray<double> inProb;
+  std::vector<uint32_t> classBegin;  // kDegreeClasses^2 + 1 bounds of the degree classes
 };
 
 // Below this many arcs and nodes a step is too short to share between
@@ -167,6 +181,63 @@ void StepNodes(const FlowTables& t, size_t begin, size_t end, double step, const
   }
 }
 
+// The step for a run of nodes that all have `In` arcs in and `Out` arcs out:
+// the same sums as StepNodes, with loops the compiler lays out in full.
+template <int In, int Out>
+void StepFixed(const FlowTables& t, size_t begin, size_t end, double step, const double* before,
+               double* after, double* time) {
+  const uint32_t* outStart = t.outStart.get();
+  const double* outProb = t.outProb.get();
+  const uint32_t* inStart = t.inStart.get();
+  const uint32_t* inSource = t.inSource.get();
+  const double* inProb = t.inProb.get();
+  for (size_t k = begin; k < end; ++k) {
+    const double p = before[k];
+    const double* ow = outProb + outStart[k];
+    double outflow = 0.0;
+    for (int e = 0; e < Out; ++e) {
+      const double f = p * ow[e];
+      outflow = outflow - f;
+    }
+    const uint32_t* is = inSource + inStart[k];
+    const double* iw = inProb + inStart[k];
+    double inflow = 0.0;
+    for (int e = 0; e < In; ++e) {
+      Prefetch(before + is[e + kPrefetchAhead]);
+      const double f = before[is[e]] * iw[e];
+      inflow = f + inflow;
+    }
+    const double d = outflow + inflow;
+    after[k] = p + d;
+    time[k] = time[k] + step * d;
+  }
+}
+
+using StepFunction = void (*)(const FlowTables&, size_t, size_t, double, const double*, double*,
+                              double*);
+constexpr int kFixedDegrees = 8;
+
+template <size_t... I>
+constexpr std::array<StepFunction, sizeof...(I)> FixedSteps(std::index_sequence<I...>) {
+  return {&StepFixed<static_cast<int>(I / kFixedDegrees), static_cast<int>(I % kFixedDegrees)>...};
+}
+constexpr auto kFixedSteps = FixedSteps(std::make_index_sequence<kFixedDegrees * kFixedDegrees>{});
+
+// One step for the nodes [begin, end), class by class.
+void StepRange(const FlowTables& t, size_t begin, size_t end, double step, const double* before,
+               double* after, double* time) {
+  for (uint32_t c = 0; c + 1 < t.classBegin.size(); ++c) {
+    const size_t lo = std::max<size_t>(begin, t.classBegin[c]);
+    const size_t hi = std::min<size_t>(end, t.classBegin[c + 1]);
+    if (lo >= hi) continue;
+    const uint32_t in = c / kDegreeClasses, out = c % kDegreeClasses;
+    if (in < kFixedDegrees && out < kFixedDegrees)
+      kFixedSteps[in * kFixedDegrees + out](t, lo, hi, step, before, after, time);
+    else
+      StepNodes(t, lo, hi, step, before, after, time);
+  }
+}
+
 // Runs the steps; the probabilities end in prob[0] and prob[1] alternately,
 // and the returned pointer is the one holding the last step.
 //
@@ -179,7 +250,7 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
   const unsigned threads = ThreadCount(n + t.outStart[n]);
   if (threads == 1) {
     for (int32_t step = 1; step <= steps; ++step)
-      StepNodes(t, 0, n, static_cast<double>(step), prob[(step - 1) & 1], prob[step & 1], time);
+      StepRange(t, 0, n, static_cast<double>(step), prob[(step - 1) & 1], prob[step & 1], time);
     return prob[steps & 1];
   }
   const size_t pieces = size_t{16} * threads;
@@ -203,7 +274,7 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
         finished.wait(seen, std::memory_order_acquire);
       const int32_t step = static_cast<int32_t>(ticket / pieces) + 1;
       const size_t piece = ticket % pieces;
-      StepNodes(t, bounds[piece], bounds[piece + 1], static_cast<double>(step),
+      StepRange(t, bounds[piece], bounds[piece + 1], static_cast<double>(step),
                 prob[(step - 1) & 1], prob[step & 1], time);
       finished.fetch_add(1, std::memory_order_release);
       finished.notify_all();
@@ -216,17 +287,6 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
     work();
   }
   return prob[steps & 1];
-}
-
-// Nodes are laid out in the tables by how many arcs they have in and out,
-// so that the short per-node loops of a step run through long stretches of
-// equal length, which the processor then predicts. Each node's own sums are
-// unchanged: only the order in which nodes are visited differs.
-constexpr uint32_t kDegreeClasses = 16;
-
-uint32_t DegreeClass(size_t in, size_t out) {
-  return static_cast<uint32_t>(std::min<size_t>(in, kDegreeClasses - 1) * kDegreeClasses +
-                               std::min<size_t>(out, kDegreeClasses - 1));
 }
 
 }  // namespace
@@ -270,6 +330,7 @@ void Propagate(CNetwork& network, int32_t steps) {
     return;
   }
   for (size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+  std::vector<uint32_t> classBegin = classStart;
   for (size_t k = 0; k < n; ++k) position[k] = classStart[position[k]]++;
   for (NodeEntry& e : nodes) indexOfSlot[e.Slot()] = position[indexOfSlot[e.Slot()]];
   {
@@ -286,8 +347,9 @@ void Propagate(CNetwork& network, int32_t steps) {
   double* prob[2] = {buffer.get(), buffer.get() + n};
   for (size_t k = 0; k < n; ++k) prob[0][position[k]] = initial[k] ? 1.0 : share;
 
-  const FlowTables tables =
+  FlowTables tables =
       BuildTables(network.Arcs(), indexOfSlot.get(), inCount.get(), outCount.get(), n);
+  tables.classBegin = std::move(classBegin);
   const double* result = RunSteps(tables, n, steps, prob, time.get());
 
   size_t k = 0;
