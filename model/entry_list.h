@@ -175,7 +175,7 @@ class EntryList {
       e->~T();
       e = next;
     }
-    for (const Chunk& c : m_chunks) FreeLarge(c.base, c.count * sizeof(T));
+    for (const Chunk& c : m_chunks) FreeLarge(c.base, c.bytes);
     m_chunks.clear();
     m_head = m_tail = nullptr;
     m_free = nullptr;
@@ -187,6 +187,7 @@ class EntryList {
  private:
   struct Chunk {
     T* base;
+    size_t bytes;    // as allocated
     uint32_t first;  // slot number of base
     uint32_t count;
   };
@@ -204,8 +205,9 @@ class EntryList {
 
   void Grow(size_t count) {
     m_chunks.reserve(m_chunks.size() + 1);
-    T* base = static_cast<T*>(AllocateLarge(count * sizeof(T)));
-    m_chunks.push_back({base, m_slotCount, static_cast<uint32_t>(count)});
+    size_t bytes = 0;
+    T* base = static_cast<T*>(AllocateLarge(count * sizeof(T), &bytes));
+    m_chunks.push_back({base, bytes, m_slotCount, static_cast<uint32_t>(count)});
     m_slotCount += static_cast<uint32_t>(count);
     m_used = 0;
   }

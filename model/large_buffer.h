@@ -8,8 +8,9 @@
 // huge-page boundaries and offered to the kernel for huge pages, since
 // touching fresh memory a small page at a time can cost more than the
 // computation that fills it. Small blocks come from the ordinary heap.
-void* AllocateLarge(size_t bytes);
-void FreeLarge(void* memory, size_t bytes) noexcept;
+// `actual` receives the size of the block, which FreeLarge wants back.
+void* AllocateLarge(size_t bytes, size_t* actual);
+void FreeLarge(void* memory, size_t actual) noexcept;
 
 // An uninitialised array of trivially constructible elements in such storage.
 template <class T>
@@ -17,21 +18,21 @@ class LargeArray {
  public:
   LargeArray() = default;
   explicit LargeArray(size_t count)
-      : m_data(static_cast<T*>(AllocateLarge(count * sizeof(T)))), m_count(count) {}
+      : m_data(static_cast<T*>(AllocateLarge(count * sizeof(T), &m_bytes))) {}
   LargeArray(LargeArray&& other) noexcept
-      : m_data(std::exchange(other.m_data, nullptr)), m_count(std::exchange(other.m_count, 0)) {}
+      : m_bytes(std::exchange(other.m_bytes, 0)), m_data(std::exchange(other.m_data, nullptr)) {}
   LargeArray& operator=(LargeArray&& other) noexcept {
     std::swap(m_data, other.m_data);
-    std::swap(m_count, other.m_count);
+    std::swap(m_bytes, other.m_bytes);
     return *this;
   }
   ~LargeArray() {
-    if (m_data) FreeLarge(m_data, m_count * sizeof(T));
+    if (m_data) FreeLarge(m_data, m_bytes);
   }
   T* get() const { return m_data; }
   T& operator[](size_t i) const { return m_data[i]; }
 
  private:
+  size_t m_bytes = 0;
   T* m_data = nullptr;
-  size_t m_count = 0;
 };
