@@ -25,12 +25,6 @@ inline void Prefetch(const double* p) {
 #endif
 }
 
-// The arcs as two compressed tables over the node positions: for each node
-// its outgoing arcs' probabilities, and its incoming arcs' sources and
-// probabilities, each group in arc-list order. A node's outflow and inflow
-// are sums over its own group only, so every node's sums are formed in the
-// same order as a loop over the arc list would form them, while a step reads
-// the tables front to back.
 // Nodes are laid out in the tables by how many arcs they have in and out,
 // so that the short per-node loops of a step run through long stretches of
 // equal length, which the processor then predicts. Each node's own sums are
@@ -42,6 +36,12 @@ uint32_t DegreeClass(size_t in, size_t out) {
                                std::min<size_t>(out, kDegreeClasses - 1));
 }
 
+// The arcs as two compressed tables over the node places: for each node its
+// outgoing arcs' probabilities, and its incoming arcs' sources and
+// probabilities, each group in arc-list order. A node's outflow and inflow
+// are sums over its own group only, so every node's sums are formed in the
+// same order as a loop over the arc list would form them, while a step reads
+// the tables front to back.
 struct FlowTables {
   LargeArray<uint32_t> outStart;  // n + 1 group bounds
   LargeArray<double> outProb;
