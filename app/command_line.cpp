@@ -3,7 +3,13 @@
 CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments) {
   CCommandLineInfo info;
   bool switchesEnded = false;
+  bool pdfFileNext = false;
   for (const QString& argument : arguments) {
+    if (pdfFileNext) {
+      info.m_pdfFile = argument;
+      pdfFileNext = false;
+      continue;
+    }
     if (!switchesEnded && argument == QLatin1String("--")) {
       switchesEnded = true;
       continue;
@@ -14,6 +20,8 @@ CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments) {
         info.m_shellCommand = FilePrint;
       else if (name == QLatin1String("pt"))
         info.m_shellCommand = FilePrintTo;
+      else if (name == QLatin1String("pdf"))
+        pdfFileNext = true;
       else if (name == QLatin1String("dde"))
         info.m_shellCommand = FileDDE;
       else if (name.compare(QLatin1String("Unregister"), Qt::CaseInsensitive) == 0 ||

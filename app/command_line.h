@@ -12,11 +12,13 @@ struct CCommandLineInfo {
   QString m_printerName;
   QString m_driverName;
   QString m_portName;
+  QString m_pdfFile;      // "-pdf FILE": print to this PDF file instead of a printer
   QStringList m_ignored;  // switches the program does not know
 
   // Switches start with "-" ("--" ends them); a leading "/" is a path, never
   // a switch. "p", "pt" and "dde" are compared with case, "Unregister" and
   // "Unregserver" without. The first other argument is the file; after "pt"
-  // the next three are the printer, driver and port.
+  // the next three are the printer, driver and port. "-pdf" takes the next
+  // argument as its file.
   static CCommandLineInfo Parse(const QStringList& arguments);
 };

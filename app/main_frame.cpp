@@ -29,20 +29,6 @@ QString CommandString(int id) {
   return {};
 }
 
-bool IsCheckCommand(int id) {
-  switch (id) {
-    case ID_MODE_SELECT:
-    case ID_MODE_NODE:
-    case ID_MODE_ARC:
-    case ID_MODE_COMMENT:
-    case ID_VIEW_TOOLBAR:
-    case ID_VIEW_STATUS_BAR:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The first local file of a drag, or empty.
 QString DroppedFile(const QMimeData* data) {
   if (!data || !data->hasUrls()) return {};
@@ -105,7 +91,6 @@ QAction* CMainFrame::MakeAction(int id, const QString& text) {
   action->setStatusTip(split < 0 ? strings : strings.left(split));
   if (split >= 0) action->setToolTip(strings.mid(split + 1));
   action->setData(id);
-  action->setCheckable(IsCheckCommand(id));
   action->setIconVisibleInMenu(false);
   connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
   m_actions[id] = action;
@@ -214,8 +199,10 @@ void CMainFrame::UpdateCommandUI() {
   for (const auto& [id, action] : m_actions) {
     const CCmdUI ui = m_router.Update(id);
     action->setEnabled(ui.enabled);
-    if (ui.checked && !action->isCheckable()) action->setCheckable(true);
-    if (action->isCheckable()) action->setChecked(ui.checked);
+    // Only a checked item is checkable: an unchecked one shows no empty box
+    // in the menu, and its button is drawn raised.
+    action->setCheckable(ui.checked);
+    action->setChecked(ui.checked);
   }
 }
 

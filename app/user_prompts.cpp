@@ -66,3 +66,7 @@ QString CDialogPrompts::GetSaveFileName(QWidget* parent, const QString& suggesti
   return RunFileDialog(parent, QFileDialog::AcceptSave, QString::fromUtf8(app_text::kSaveAsCaption),
                        suggestion);
 }
+
+int CDialogPrompts::RunDialog(QDialog& dialog) {
+  return dialog.exec();
+}

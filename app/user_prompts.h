@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QDialog;
 class QWidget;
 
 // Every question and message the application layer puts to the user. The
@@ -18,6 +19,8 @@ class IUserPrompts {
   virtual QString GetOpenFileName(QWidget* parent, const QString& directory) = 0;
   // The file to save to, or empty when the user cancelled.
   virtual QString GetSaveFileName(QWidget* parent, const QString& suggestion) = 0;
+  // Runs a modal dialog (About, print, page set-up) and returns its result.
+  virtual int RunDialog(QDialog& dialog) = 0;
 };
 
 // Message boxes captioned with the application's name, and file dialogs for
@@ -29,4 +32,5 @@ class CDialogPrompts : public IUserPrompts {
   void ShowInformation(QWidget* parent, const QString& text) override;
   QString GetOpenFileName(QWidget* parent, const QString& directory) override;
   QString GetSaveFileName(QWidget* parent, const QString& suggestion) override;
+  int RunDialog(QDialog& dialog) override;
 };

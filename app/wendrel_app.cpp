@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include "about_dlg.h"
+#include "help_file.h"
+
 #include "command_ids.h"
 #include "main_frame.h"
 #include "texts_app.h"
@@ -89,14 +92,25 @@ bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
         m_exitCode = 1;
         return false;
       }
-      m_prompts->ShowError(nullptr, Text(app_text::kPrintUnavailable));
-      m_exitCode = 1;
+      m_exitCode = PrintFromCommandLine(info) ? 0 : 1;
       return false;
     case CCommandLineInfo::AppUnregister:
       Unregister();
       return false;
   }
   return false;
+}
+
+bool CWendrelApp::PrintFromCommandLine(const CCommandLineInfo&) {
+  m_prompts->ShowError(nullptr, Text(app_text::kPrintUnavailable));
+  return false;
+}
+
+void CWendrelApp::OnAbout() {
+  CAboutDlg dialog(DialogParent());
+  // The C locale's decimal point, whatever the desktop's language.
+  dialog.m_versionText = QString::asprintf("Wendrel Version %.2f", WENDREL_VERSION * 0.01);
+  m_prompts->RunDialog(dialog);
 }
 
 void CWendrelApp::Unregister() {
@@ -137,9 +151,13 @@ QString CWendrelApp::OpenErrorMessage(const QString& path) {
 bool CWendrelApp::OpenDocumentFile(const QString& path) {
   QString error;
   if (!m_doc.OnOpenDocument(path, &error)) {
+    // The document has either kept its contents (the file could not be
+    // read) or started afresh (it was no network): the title follows.
     m_prompts->ShowError(DialogParent(), error);
-    m_doc.OnNewDocument();
-    if (m_frame) m_frame->InitialUpdateFrame();
+    if (m_frame) {
+      m_frame->UpdateTitle();
+      m_frame->UpdateCommandUI();
+    }
     return false;
   }
   m_doc.SetPathName(QFileInfo(path).absoluteFilePath());
@@ -269,6 +287,12 @@ bool CWendrelApp::OnCommand(int id) {
     case ID_APP_EXIT:
       OnAppExit();
       return true;
+    case ID_APP_ABOUT:
+      OnAbout();
+      return true;
+    case ID_HELP_FILE:
+      OpenHelpFile();
+      return true;
     default:
       if (IsRecentFileCommand(id)) {
         OnOpenRecentFile(id - ID_FILE_MRU_FIRST);
@@ -285,6 +309,8 @@ bool CWendrelApp::OnUpdateCommand(int id, CCmdUI& ui) {
     case ID_FILE_SAVE:
     case ID_FILE_SAVE_AS:
     case ID_APP_EXIT:
+    case ID_APP_ABOUT:
+    case ID_HELP_FILE:
       ui.enabled = true;
       return true;
     default:

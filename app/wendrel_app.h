@@ -44,14 +44,16 @@ class CWendrelApp : public CCmdTarget {
   bool OnFileSaveAs();
   void OnOpenRecentFile(int index);
   void OnAppExit();
+  void OnAbout();
+
   // Opens a file (a dropped one, say) after asking to save changes.
   void OpenWithPrompt(const QString& path);
 
   // Asks whether to save a modified document: true to go on (saved or
   // discarded), false when the user cancelled or the save failed.
   bool SaveModified();
-  // Reads the file into the document; shows the error and leaves the
-  // document as after New when it cannot.
+  // Reads the file into the document; shows the document's error when it
+  // cannot.
   bool OpenDocumentFile(const QString& path);
 
   bool OnCommand(int id) override;
@@ -62,6 +64,8 @@ class CWendrelApp : public CCmdTarget {
   bool ProcessShellCommand(const CCommandLineInfo& info);
   bool DoSave(QString path);
   void Unregister();
+  // Prints the open document without a dialog, as the command line asks.
+  bool PrintFromCommandLine(const CCommandLineInfo& info);
   void ShowRecentFiles();
   QWidget* DialogParent() const;
   // The document's message for a file that cannot be opened, found without

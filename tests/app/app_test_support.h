@@ -1,11 +1,13 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QDialog>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -22,6 +24,10 @@ class ScriptedPrompts : public IUserPrompts {
   std::deque<QString> openNames;  // for GetOpenFileName; empty: cancel
   QStringList questions, errors, informations;
   int saveDialogs = 0;
+  // Runs each modal dialog instead of showing it; without one, a dialog is
+  // cancelled.
+  std::function<int(QDialog&)> dialogRunner;
+  QStringList dialogClasses;
 
   Answer AskYesNoCancel(QWidget*, const QString& text) override {
     questions.append(text);
@@ -32,6 +38,10 @@ class ScriptedPrompts : public IUserPrompts {
     Answer answer = answers.front();
     answers.pop_front();
     return answer;
+  }
+  int RunDialog(QDialog& dialog) override {
+    dialogClasses.append(QString::fromLatin1(dialog.metaObject()->className()));
+    return dialogRunner ? dialogRunner(dialog) : QDialog::Rejected;
   }
   void ShowError(QWidget*, const QString& text) override { errors.append(text); }
   void ShowInformation(QWidget*, const QString& text) override { informations.append(text); }

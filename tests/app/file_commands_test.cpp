@@ -198,6 +198,54 @@ TEST_F(AppTest, AMissingRecentFileShowsTheErrorAndLeavesTheList) {
   EXPECT_EQ(m_app->GetDocument().GetNetwork().NodeCount(), 1);
 }
 
+TEST_F(AppTest, OpenReadsTheFileOrShowsWhyNot) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  const QString good = TempPath(QStringLiteral("good.net"));
+  {
+    CWendrelDoc source;
+    source.GetNetwork().AddNode(CNetNode());
+    source.GetNetwork().AddNode(CNetNode());
+    QString error;
+    ASSERT_TRUE(source.OnSaveDocument(good, &error)) << error.toStdString();
+  }
+  const QString cut = TempPath(QStringLiteral("cut.net"));
+  WriteFile(cut, QByteArray("\x66\0\0", 3));
+  struct Case {
+    const char* what;
+    QString path;
+    bool asked;       // the save prompt came (answered No)
+    int nodes;        // afterwards
+    QString title;    // afterwards
+    bool remembered;  // in the recent files
+  } cases[] = {
+      {"a network file", good, true, 2, QStringLiteral("good.net - Wendrel"), true},
+      {"a missing file keeps the work", TempPath(QStringLiteral("gone.net")), false, 1,
+       QStringLiteral("無題 - Wendrel"), false},
+      {"a file cut short", cut, true, 0, QStringLiteral("無題 - Wendrel"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc.OnNewDocument();
+    Edit(doc);
+    m_prompts = ScriptedPrompts();
+    m_prompts.answers = {Answer::No};
+    m_prompts.openNames = {c.path};
+
+    frame.ExecuteCommand(ID_FILE_OPEN);
+
+    EXPECT_EQ(m_prompts.questions.size(), c.asked ? 1 : 0);
+    EXPECT_EQ(m_prompts.errors.size(), c.remembered ? 0 : 1);
+    EXPECT_EQ(doc.GetNetwork().NodeCount(), c.nodes);
+    EXPECT_EQ(frame.windowTitle(), c.title);
+    EXPECT_EQ(doc.IsModified(), !c.asked);
+    EXPECT_FALSE(frame.GetAction(ID_EDIT_UNDO)->isEnabled() && c.asked);
+    const bool listed = m_app->GetRecentFileList().GetSize() > 0 &&
+                        m_app->GetRecentFileList()[0] == QFileInfo(c.path).absoluteFilePath();
+    EXPECT_EQ(listed, c.remembered);
+  }
+}
+
 TEST_F(AppTest, AMissingFileOnTheCommandLineEndsTheProgramWithoutAWindow) {
   const QString missing = TempPath(QStringLiteral("missing.net"));
   const QStringList commandLines[] = {{missing}, {QStringLiteral("-p"), missing}};

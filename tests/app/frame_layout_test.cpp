@@ -1,9 +1,9 @@
 // The main window's menus, toolbar, status bar, title and size.
 #include <QAction>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
