@@ -1,0 +1,136 @@
+#include "qt_draw_context.h"
+
+#include <vector>
+
+#include <QPainter>
+#include <QPen>
+
+QColor ColorFromRef(uint32_t color) {
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+QFont CQtDrawContext::LabelFont() {
+  QFont font(QStringLiteral("IPAGothic"));
+  font.setStyleHint(QFont::TypeWriter);
+  font.setPixelSize(16);
+  font.setKerning(false);
+  return font;
+}
+
+CQtDrawContext::CQtDrawContext(QPainter& painter, QColor textBackground)
+    : m_painter(painter), m_textBackground(textBackground), m_font(LabelFont()), m_metrics(m_font) {
+  m_painter.save();
+  m_painter.setRenderHint(QPainter::Antialiasing, false);
+  m_painter.setFont(m_font);
+  const double scale = m_painter.worldTransform().m11();
+  if (scale > 0) m_devicePixel = 1.0 / scale;
+}
+
+CQtDrawContext::~CQtDrawContext() {
+  m_painter.restore();
+}
+
+void CQtDrawContext::ApplyPen() {
+  if (m_penApplied) return;
+  if (m_pen.m_style == DcPen::Null) {
+    m_painter.setPen(Qt::NoPen);
+  } else {
+    QPen pen(ColorFromRef(m_pen.m_color), 0);  // width 0: cosmetic, one pixel
+    pen.setCapStyle(Qt::FlatCap);
+    m_painter.setPen(pen);
+  }
+  m_penApplied = true;
+}
+
+void CQtDrawContext::ApplyBrush() {
+  if (m_brushApplied) return;
+  if (m_brush.m_style == DcBrush::Hollow)
+    m_painter.setBrush(Qt::NoBrush);
+  else
+    m_painter.setBrush(ColorFromRef(m_brush.m_color));
+  m_brushApplied = true;
+}
+
+QRectF CQtDrawContext::OutlineRect(const CRect& r) const {
+  return QRectF(r.left, r.top, (double(r.right) - r.left) - m_devicePixel,
+                (double(r.bottom) - r.top) - m_devicePixel);
+}
+
+void CQtDrawContext::MoveTo(CPoint p) {
+  m_pos = QPointF(p.x, p.y);
+}
+
+void CQtDrawContext::LineTo(CPoint p) {
+  const QPointF to(p.x, p.y);
+  ApplyPen();
+  // A line covers its start and not its end pixel, so that the four sides of
+  // an inverted frame meet without cancelling at the corners. The painter
+  // leaves out the pixel at the larger coordinate instead: a line that runs
+  // up or to the left is moved one device pixel toward its start.
+  QPointF from = m_pos;
+  QPointF end = to;
+  if (from.x() == end.x() && end.y() < from.y()) {
+    from.ry() += m_devicePixel;
+    end.ry() += m_devicePixel;
+  } else if (from.y() == end.y() && end.x() < from.x()) {
+    from.rx() += m_devicePixel;
+    end.rx() += m_devicePixel;
+  }
+  m_painter.drawLine(from, end);
+  m_pos = to;
+}
+
+void CQtDrawContext::Ellipse(const CRect& r) {
+  ApplyPen();
+  ApplyBrush();
+  m_painter.drawEllipse(OutlineRect(r));
+}
+
+void CQtDrawContext::Rectangle(const CRect& r) {
+  ApplyPen();
+  ApplyBrush();
+  m_painter.drawRect(OutlineRect(r));
+}
+
+void CQtDrawContext::FillPolygon(std::span<const CPoint> points) {
+  std::vector<QPointF> polygon;
+  polygon.reserve(points.size());
+  for (CPoint p : points) polygon.emplace_back(p.x, p.y);
+  ApplyBrush();
+  m_painter.setPen(Qt::NoPen);
+  m_penApplied = false;
+  m_painter.drawPolygon(polygon.data(), static_cast<int>(polygon.size()));
+}
+
+void CQtDrawContext::TextOut(CPoint p, std::string_view text) {
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (s.isEmpty()) return;
+  const QPointF topLeft(p.x, p.y);
+  m_painter.fillRect(QRectF(topLeft, QSizeF(m_metrics.horizontalAdvance(s), m_metrics.height())),
+                     m_textBackground);
+  m_painter.setPen(Qt::black);
+  m_penApplied = false;
+  m_painter.drawText(QPointF(p.x, p.y + m_metrics.ascent()), s);
+}
+
+DcPen CQtDrawContext::SelectPen(const DcPen& pen) {
+  const DcPen old = m_pen;
+  m_pen = pen;
+  m_penApplied = false;
+  return old;
+}
+
+DcBrush CQtDrawContext::SelectBrush(const DcBrush& brush) {
+  const DcBrush old = m_brush;
+  m_brush = brush;
+  m_brushApplied = false;
+  return old;
+}
+
+RasterOp CQtDrawContext::SetRop2(RasterOp op) {
+  const RasterOp old = m_rop;
+  m_rop = op;
+  m_painter.setCompositionMode(op == RasterOp::Not ? QPainter::RasterOp_NotDestination
+                                                   : QPainter::CompositionMode_SourceOver);
+  return old;
+}

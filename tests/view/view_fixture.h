@@ -1,0 +1,69 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <QDialog>
+#include <QImage>
+#include <QMessageBox>
+#include <QString>
+
+#include "document_host.h"
+#include "wendrel_doc.h"
+#include "wendrel_view.h"
+
+// A document with the real view on it, shown on the offscreen platform.
+// Modal dialogs never show: `answer` fills each one and gives its result,
+// and message boxes are collected in `messages`.
+class ViewFixture : public ::testing::Test, public IDocumentHost {
+ protected:
+  void SetUp() override {
+    doc.SetHost(this);
+    view = std::make_unique<CWendrelView>(doc);
+    view->resize(700, 500);
+    view->SetDialogRunner([this](QDialog& dialog) {
+      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
+        messages.push_back(box->text());
+        return int(QMessageBox::Ok);
+      }
+      ++dialogsShown;
+      return answer ? answer(dialog) : int(QDialog::Rejected);
+    });
+    QObject::connect(view.get(), &CWendrelView::messageText,
+                     [this](const QString& text) { info = text; });
+    view->show();
+    view->OnInitialUpdate();
+  }
+  void TearDown() override { doc.SetHost(nullptr); }
+
+  // IDocumentHost
+  void UpdateAllViews() override { view->viewport()->update(); }
+  void InitialUpdateFrame() override { view->OnInitialUpdate(); }
+  CRect GetMainWindowRect() const override { return {}; }
+  void ResizeMainWindow(int, int) override {}
+
+  // Paints the viewport now and returns what it shows.
+  QImage Grab() { return view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+  NodeHandle AddNode(int kind, CPoint pos, const char* name = "") {
+    CNetNode n;
+    n.m_kind = kind;
+    n.m_pos = pos;
+    n.m_name = name;
+    return doc.GetNetwork().AddNode(n);
+  }
+  ArcHandle AddArc(NodeHandle from, NodeHandle to, double prob = 0.5) {
+    CNetArc a;
+    a.m_prob = prob;
+    return doc.GetNetwork().AddArc(a, from, to).first;
+  }
+
+  CWendrelDoc doc;
+  std::unique_ptr<CWendrelView> view;
+  std::function<int(QDialog&)> answer;
+  int dialogsShown = 0;
+  std::vector<QString> messages;
+  QString info;
+};
