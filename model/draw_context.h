@@ -55,4 +55,11 @@ class CDrawContext {
   virtual DcPen SelectPen(const DcPen& pen) = 0;
   virtual DcBrush SelectBrush(const DcBrush& brush) = 0;
   virtual RasterOp SetRop2(RasterOp op) = 0;
+
+  // False when nothing drawn inside `bounds` can be seen, so that a caller
+  // may skip it; a context that cannot tell says true.
+  virtual bool MayShow(const CRect& bounds) const {
+    (void)bounds;
+    return true;
+  }
 };

@@ -1,5 +1,6 @@
 #include "net_draw.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -27,6 +28,57 @@ std::string_view AsCString(const std::string& s) {
   return std::string_view(s.c_str());
 }
 
+// A node's label, as drawn beside it.
+std::string NodeLabel(const CNetNode& node) {
+  std::string text(AsCString(node.m_name));
+  if (node.m_kind != NODE_COMMENT) text += "(" + FormatFixed(node.m_prob, 2) + ")";
+  return text;
+}
+
+std::string ArcLabel(const CNetArc& arc) {
+  return arc.m_var.empty() ? FormatFixed(arc.m_prob, 2) : std::string(AsCString(arc.m_var));
+}
+
+// Bounds that hold everything one element draws: no glyph is wider than 16
+// units per byte nor taller than 20, and an arrowhead stays within 7 units
+// of its line.
+struct Extent {
+  int64_t left, top, right, bottom;
+  void Add(int64_t l, int64_t t, int64_t r, int64_t b) {
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+  }
+  void AddLabel(CPoint p, size_t bytes) {
+    Add(p.x, p.y, p.x + 16 * static_cast<int64_t>(bytes) + 1, int64_t(p.y) + 21);
+  }
+  CRect ToRect() const {
+    auto clamp = [](int64_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+    };
+    return {clamp(left), clamp(top), clamp(right), clamp(bottom)};
+  }
+};
+
+CRect NodeExtent(const CNetNode& node, bool showInfo) {
+  const CRect b = node.GetBounds();
+  Extent e{b.left, b.top, int64_t(b.right) + 1, int64_t(b.bottom) + 1};
+  if (showInfo) {
+    const int offset = node.m_kind < NODE_COMMENT ? 15 : 0;
+    e.AddLabel({node.m_pos.x + offset, node.m_pos.y}, NodeLabel(node).size());
+  }
+  return e.ToRect();
+}
+
+CRect ArcExtent(const CNetArc& arc, CPoint from, CPoint to, bool showInfo) {
+  Extent e{int64_t(std::min(from.x, to.x)) - 7, int64_t(std::min(from.y, to.y)) - 7,
+           int64_t(std::max(from.x, to.x)) + 8, int64_t(std::max(from.y, to.y)) + 8};
+  if (showInfo) e.AddLabel(ArcLabelPoint(from, to), ArcLabel(arc).size());
+  return e.ToRect();
+}
+
 }  // namespace
 
 std::string FormatG(double value) {
@@ -52,9 +104,7 @@ void CNetNode::Draw(CDrawContext& dc, bool showInfo) const {
     offset = 15;
   }
   if (!showInfo) return;
-  std::string text(AsCString(m_name));
-  if (m_kind != NODE_COMMENT) text += "(" + FormatFixed(m_prob, 2) + ")";
-  dc.TextOut({m_pos.x + offset, m_pos.y}, text);
+  dc.TextOut({m_pos.x + offset, m_pos.y}, NodeLabel(*this));
 }
 
 void CNetNode::DrawSelection(CDrawContext& dc) const {
@@ -68,8 +118,7 @@ void CNetArc::Draw(CDrawContext& dc, CPoint from, CPoint to, bool showInfo) cons
   DrawArrow(dc, from.x, from.y, to.x, to.y, ARROW_LENGTH);
   dc.SelectPen(old);
   if (!showInfo) return;
-  dc.TextOut(ArcLabelPoint(from, to),
-             m_var.empty() ? FormatFixed(m_prob, 2) : std::string(AsCString(m_var)));
+  dc.TextOut(ArcLabelPoint(from, to), ArcLabel(*this));
 }
 
 void DrawArcSelection(CDrawContext& dc, CPoint from, CPoint to) {
@@ -117,9 +166,17 @@ void DrawFrame(CDrawContext& dc, const CRect& r) {
 
 void DrawNetwork(CDrawContext& dc, const NetworkDrawing& drawing) {
   const CNetwork& net = *drawing.m_network;
-  for (const NodeEntry& e : net.Nodes()) e.m_node.Draw(dc, drawing.m_showNodeInfo);
-  for (const ArcEntry& a : net.Arcs())
-    a.m_arc.Draw(dc, a.m_from->m_node.m_pos, a.m_to->m_node.m_pos, drawing.m_showArcInfo);
+  // Elements that cannot show are skipped; what shows is drawn exactly as
+  // without the test, and in the same order.
+  for (const NodeEntry& e : net.Nodes())
+    if (dc.MayShow(NodeExtent(e.m_node, drawing.m_showNodeInfo)))
+      e.m_node.Draw(dc, drawing.m_showNodeInfo);
+  for (const ArcEntry& a : net.Arcs()) {
+    const CPoint from = a.m_from->m_node.m_pos;
+    const CPoint to = a.m_to->m_node.m_pos;
+    if (dc.MayShow(ArcExtent(a.m_arc, from, to, drawing.m_showArcInfo)))
+      a.m_arc.Draw(dc, from, to, drawing.m_showArcInfo);
+  }
   const DcPen old = dc.SelectPen(DcPen::SolidPen(SELECTION_GREY));
   if (drawing.m_selNodes)
     for (NodeHandle n : *drawing.m_selNodes) n->m_node.DrawSelection(dc);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <QGlyphRun>
 #include <QPainter>
 #include <QPen>
 
@@ -17,13 +18,35 @@ QFont CQtDrawContext::LabelFont() {
   return font;
 }
 
+namespace {
+
+// Built once: making a raw font from a font looks the font up again.
+const QRawFont& RawLabelFont() {
+  static const QRawFont font = QRawFont::fromFont(CQtDrawContext::LabelFont());
+  return font;
+}
+
+}  // namespace
+
 CQtDrawContext::CQtDrawContext(QPainter& painter, QColor textBackground)
-    : m_painter(painter), m_textBackground(textBackground), m_font(LabelFont()), m_metrics(m_font) {
+    : m_painter(painter),
+      m_textBackground(textBackground),
+      m_font(LabelFont()),
+      m_metrics(m_font),
+      m_rawFont(RawLabelFont()) {
   m_painter.save();
   m_painter.setRenderHint(QPainter::Antialiasing, false);
   m_painter.setFont(m_font);
   const double scale = m_painter.worldTransform().m11();
   if (scale > 0) m_devicePixel = 1.0 / scale;
+  m_visible = m_painter.worldTransform().inverted().mapRect(QRectF(m_painter.viewport()));
+  if (m_painter.hasClipping()) m_visible &= m_painter.clipBoundingRect();
+}
+
+bool CQtDrawContext::MayShow(const CRect& b) const {
+  // A margin of a unit covers the rounding of the device edges.
+  return b.right >= m_visible.left() - 1 && b.left <= m_visible.right() + 1 &&
+         b.bottom >= m_visible.top() - 1 && b.top <= m_visible.bottom() + 1;
 }
 
 CQtDrawContext::~CQtDrawContext() {
@@ -106,11 +129,39 @@ void CQtDrawContext::TextOut(CPoint p, std::string_view text) {
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (s.isEmpty()) return;
   const QPointF topLeft(p.x, p.y);
-  m_painter.fillRect(QRectF(topLeft, QSizeF(m_metrics.horizontalAdvance(s), m_metrics.height())),
-                     m_textBackground);
   m_painter.setPen(Qt::black);
   m_penApplied = false;
+  if (DrawFixedPitch(topLeft, s)) return;
+  m_painter.fillRect(QRectF(topLeft, QSizeF(m_metrics.horizontalAdvance(s), m_metrics.height())),
+                     m_textBackground);
   m_painter.drawText(QPointF(p.x, p.y + m_metrics.ascent()), s);
+}
+
+bool CQtDrawContext::DrawFixedPitch(QPointF topLeft, const QString& s) {
+  // Labels are short and many; laying them out glyph by glyph from the
+  // font's character map skips the shaper, which costs most of a paint.
+  // Text the font cannot show goes the long way, with font fallback.
+  if (!m_rawFont.isValid()) return false;
+  int count = static_cast<int>(s.size());
+  m_glyphs.resize(count);
+  if (!m_rawFont.glyphIndexesForChars(s.constData(), count, m_glyphs.data(), &count)) return false;
+  m_glyphs.resize(count);
+  m_positions.resize(count);
+  double x = 0;
+  const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(m_glyphs);
+  for (int i = 0; i < count; ++i) {
+    if (m_glyphs[i] == 0) return false;
+    m_positions[i] = QPointF(x, m_rawFont.ascent());
+    x += advances[i].x();
+  }
+  m_painter.fillRect(QRectF(topLeft, QSizeF(x, m_rawFont.ascent() + m_rawFont.descent())),
+                     m_textBackground);
+  QGlyphRun run;
+  run.setRawFont(m_rawFont);
+  run.setGlyphIndexes(m_glyphs);
+  run.setPositions(m_positions);
+  m_painter.drawGlyphRun(topLeft, run);
+  return true;
 }
 
 DcPen CQtDrawContext::SelectPen(const DcPen& pen) {

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QList>
 #include <QPointF>
+#include <QRawFont>
 
 #include "draw_context.h"
 
@@ -28,6 +30,7 @@ class CQtDrawContext : public CDrawContext {
   DcPen SelectPen(const DcPen& pen) override;
   DcBrush SelectBrush(const DcBrush& brush) override;
   RasterOp SetRop2(RasterOp op) override;
+  bool MayShow(const CRect& bounds) const override;
 
   // The label font: pixel size in logical units, never points, so that the
   // printer's resolution does not enlarge it.
@@ -39,11 +42,16 @@ class CQtDrawContext : public CDrawContext {
   // Right and bottom edges of an outline one device pixel inside, as the
   // outline of (l, t, r, b) covers pixels l to r − 1.
   QRectF OutlineRect(const CRect& r) const;
+  bool DrawFixedPitch(QPointF topLeft, const QString& s);
 
   QPainter& m_painter;
   QColor m_textBackground;
   QFont m_font;
   QFontMetricsF m_metrics;
+  QRawFont m_rawFont;
+  QList<quint32> m_glyphs;
+  QList<QPointF> m_positions;
+  QRectF m_visible;            // the device in logical units
   double m_devicePixel = 1.0;  // one device pixel in logical units
   QPointF m_pos;
   DcPen m_pen;

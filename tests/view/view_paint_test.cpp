@@ -120,3 +120,58 @@ TEST_F(PaintTest, PrinterPageShowsTheWholeAreaWithMarksWhateverTheZoom) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of `a` whose colour appears nowhere within one pixel in `b`.
+int PixelsWithoutNeighbourMatch(const QImage& a, const QImage& b) {
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      bool found = false;
+      for (int dy = -1; dy <= 1 && !found; ++dy)
+        for (int dx = -1; dx <= 1 && !found; ++dx)
+          found = b.valid(x + dx, y + dy) && b.pixel(x + dx, y + dy) == a.pixel(x, y);
+      if (!found) ++count;
+    }
+  return count;
+}
+
+// Elements off screen are skipped while painting; whatever part of them
+// reaches into the window must still be there.
+TEST_F(PaintTest, ScrolledWindowShowsExactlyItsPartOfTheWholeDrawing) {
+  doc.m_settings.m_width = 1000;
+  doc.m_settings.m_height = 800;
+  const char* longName = "a-rather-long-state-name";
+  std::vector<NodeHandle> nodes;
+  // States and comments just outside each edge of the window below, with
+  // labels and arcs reaching in.
+  for (CPoint p : {CPoint{290, 450}, CPoint{180, 300}, CPoint{500, 190}, CPoint{620, 440},
+                   CPoint{950, 700}, CPoint{420, 650}, CPoint{10, 10}})
+    nodes.push_back(AddNode(NODE_STATE, p, longName));
+  nodes.push_back(AddNode(NODE_COMMENT, {60, 210}, "comment from the left edge"));
+  for (size_t i = 0; i + 1 < nodes.size(); ++i) AddArc(nodes[i], nodes[i + 1], 0.5);
+  AddArc(nodes[6], nodes[3]);
+  doc.Recalculate();
+  doc.m_selNodes.insert(nodes[1]);
+
+  view->resize(320, 260);
+  view->ApplyScrollSizes();
+  view->horizontalScrollBar()->setValue(300);
+  view->verticalScrollBar()->setValue(200);
+  const QImage window = Grab();
+
+  QImage whole(1000, 800, QImage::Format_RGB32);
+  whole.fill(view->palette().color(QPalette::Base));
+  QPainter painter(&whole);
+  view->PaintForPrinter(painter, QRect(0, 0, 1000, 800));
+  painter.end();
+  const QImage part = whole.copy(300, 200, window.width(), window.height());
+  // Lines clipped at different edges may round a pixel differently; anything
+  // missing would leave whole runs of pixels unmatched.
+  EXPECT_EQ(window.size(), part.size());
+  EXPECT_EQ(PixelsWithoutNeighbourMatch(window, part), 0);
+  EXPECT_EQ(PixelsWithoutNeighbourMatch(part, window), 0);
+}
+
+}  // namespace
