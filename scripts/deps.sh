@@ -5,9 +5,11 @@ set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic locales
-  clang libclang-rt-14-dev)
+  clang libclang-rt-14-dev
+  fp-utils)  # chmcmd, the compiler of the help file
 if [ "${1:-}" = "--gui" ]; then
-  packages+=(qt6-qpa-plugins)
+  # xchm shows the help file; xdg-utils hands it to the desktop's viewer.
+  packages+=(qt6-qpa-plugins xchm xdg-utils)
 fi
 
 missing=()

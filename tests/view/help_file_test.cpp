@@ -1,0 +1,104 @@
+#include "help_file.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PathCase {
+  const char* program;
+  const char* help;
+};
+
+TEST(HelpFilePath, IsTheProgramsBaseNameWithChmInTheProgramsDirectory) {
+  const PathCase cases[] = {
+      {"/usr/bin/wendrel", "/usr/bin/wendrel.chm"},
+      {"/usr/local/bin/wendrel.bin", "/usr/local/bin/wendrel.chm"},
+      {"/opt/wendrel-1.02/bin/wendrel", "/opt/wendrel-1.02/bin/wendrel.chm"},
+      {"/opt/tools/wendrel.v2.exe", "/opt/tools/wendrel.v2.chm"},
+      {"/home/ユーザー/ﾂｰﾙ/wendrel", "/home/ユーザー/ﾂｰﾙ/wendrel.chm"},
+      {"/tmp/a dir/wendrel", "/tmp/a dir/wendrel.chm"},
+      {"/usr/bin/.wendrel", "/usr/bin/.wendrel.chm"},
+      {"wendrel", "wendrel.chm"},
+      {"/wendrel", "/wendrel.chm"},
+      {"", ""},
+      {"/usr/bin/", ""},
+  };
+  for (const PathCase& c : cases) {
+    EXPECT_EQ(HelpFilePath(QString::fromUtf8(c.program)).toStdString(), std::string(c.help))
+        << "program " << c.program;
+  }
+}
+
+// Runs the command for a program in `dir` and returns the URLs it asked to open.
+std::vector<QUrl> OpenedFor(const QString& programPath) {
+  std::vector<QUrl> opened;
+  OpenHelpFileFor(programPath, [&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  return opened;
+}
+
+TEST(OpenHelpFile, OpensTheHelpFileBesideTheProgramOnlyWhenItExists) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString program = dir.filePath(QStringLiteral("wendrel"));
+
+  EXPECT_TRUE(OpenedFor(program).empty()) << "no help file yet";
+
+  // A directory of that name is not a help file either.
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("wendrel.chm")));
+  EXPECT_TRUE(OpenedFor(program).empty());
+  ASSERT_TRUE(QDir(dir.path()).rmdir(QStringLiteral("wendrel.chm")));
+
+  QFile help(dir.filePath(QStringLiteral("wendrel.chm")));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+  const std::vector<QUrl> opened = OpenedFor(program);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(opened[0].isLocalFile());
+  EXPECT_EQ(opened[0].toLocalFile().toStdString(),
+            dir.filePath(QStringLiteral("wendrel.chm")).toStdString());
+}
+
+TEST(OpenHelpFile, PassesCharactersThatAShellWouldReadAsPartOfThePath) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString sub = dir.filePath(QStringLiteral("a b;$(x)&'#%"));
+  ASSERT_TRUE(QDir().mkpath(sub));
+  QFile help(sub + QStringLiteral("/wendrel.chm"));
+  ASSERT_TRUE(help.open(QIODevice::WriteOnly));
+  help.close();
+
+  const std::vector<QUrl> opened = OpenedFor(sub + QStringLiteral("/wendrel"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].toLocalFile().toStdString(),
+            (sub + QStringLiteral("/wendrel.chm")).toStdString());
+}
+
+#ifdef WENDREL_PROGRAM_FILE
+// The build compiles the manual into the help file beside the program; the
+// path the program derives from its own file must find that compiled file.
+TEST(HelpFile, TheBuildPlacesACompiledHelpFileBesideTheProgram) {
+  QFile help(HelpFilePath(QStringLiteral(WENDREL_PROGRAM_FILE)));
+  ASSERT_TRUE(help.open(QIODevice::ReadOnly)) << help.fileName().toStdString();
+  const QByteArray bytes = help.readAll();
+  EXPECT_TRUE(bytes.startsWith("ITSF")) << "not a compiled HTML help file";
+  for (const char* page :
+       {"/index.html", "/drawing.html", "/dialogs.html", "/calculation.html", "/variables.html",
+        "/view.html", "/files.html", "/cli.html", "/style.css"}) {
+    EXPECT_TRUE(bytes.contains(page)) << "missing page " << page;
+  }
+}
+#endif
+
+}  // namespace
