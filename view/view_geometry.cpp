@@ -40,6 +40,11 @@ void CWendrelView::ApplyScrollSizes() {
 }
 
 void CWendrelView::OnInitialUpdate() {
+  // The network the drag held handles into is gone: forget the drag
+  // without finishing it.
+  m_drag = Drag::None;
+  m_arcSource = m_arcTarget = {};
+  SetMode(ModeSelect);
   m_doc.LoadBackground();
   ApplyScrollSizes();
   Repaint();

@@ -26,6 +26,7 @@ void CWendrelView::paintEvent(QPaintEvent*) {
   QPainter painter(viewport());
   painter.setTransform(GetMapping().Transform());
   OnDraw(painter, palette().color(QPalette::Base));
+  DrawFeedback(painter);
 }
 
 void CWendrelView::PaintForPrinter(QPainter& painter, const QRect& printableArea) {

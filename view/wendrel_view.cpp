@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "command_ids.h"
+#include "help_file.h"
 #include "wendrel_doc.h"
 
 CWendrelView::CWendrelView(CWendrelDoc& doc, QWidget* parent)
@@ -25,8 +26,47 @@ void CWendrelView::Repaint() {
   viewport()->update();
 }
 
-bool CWendrelView::OnCommand(int id) {
+bool CWendrelView::IsHeldDuringDrag(int id) {
   switch (id) {
+    case ID_EDIT_CUT:
+    case ID_EDIT_SELECT_ALL:
+    case ID_EDIT_UNDO:
+    case ID_EDIT_REDO:
+    case ID_OPTIONS:
+    case ID_ZOOM_IN:
+    case ID_ZOOM_OUT:
+    case ID_ZOOM_FREE:
+    case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_DIRECT:
+    case ID_FILE_PRINT_PREVIEW:
+      return true;
+    default:
+      return id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST;
+  }
+}
+
+bool CWendrelView::OnCommand(int id) {
+  if (IsDragging()) {
+    if (IsHeldDuringDrag(id)) return true;  // taken and dropped
+    // Quitting ends the drag first and then goes its way.
+    if (id == ID_APP_EXIT) EndDrag();
+  }
+  if (OnModeCommand(id)) return true;
+  switch (id) {
+    case ID_EDIT_CUT:
+      OnEditCut();
+      return true;
+    case ID_EDIT_SELECT_ALL:
+      OnEditSelectAll();
+      return true;
+    case ID_OPTIONS:
+      OnOptions();
+      return true;
+    case ID_HELP_FILE:
+      OpenHelpFile();
+      return true;
     case ID_ZOOM_IN:
       OnZoomIn();
       return true;
@@ -42,10 +82,19 @@ bool CWendrelView::OnCommand(int id) {
 }
 
 bool CWendrelView::OnUpdateCommand(int id, CCmdUI& ui) {
+  if (IsDragging() && IsHeldDuringDrag(id)) {
+    ui.enabled = false;
+    return true;
+  }
+  if (OnUpdateModeCommand(id, ui)) return true;
   switch (id) {
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
     case ID_ZOOM_FREE:
+    case ID_EDIT_CUT:
+    case ID_EDIT_SELECT_ALL:
+    case ID_OPTIONS:
+    case ID_HELP_FILE:
       ui.enabled = true;
       return true;
     default:

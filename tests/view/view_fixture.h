@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QString>
+#include <QTest>
 
 #include "document_host.h"
 #include "wendrel_doc.h"
@@ -58,6 +59,29 @@ class ViewFixture : public ::testing::Test, public IDocumentHost {
     CNetArc a;
     a.m_prob = prob;
     return doc.GetNetwork().AddArc(a, from, to).first;
+  }
+
+  // Mouse actions on the viewport at logical points, through the view's own
+  // mapping, so they land on what is drawn there.
+  QPoint Device(CPoint p) const { return view->GetMapping().LogicalToDevice(p); }
+  void Press(CPoint p, bool shift = false) {
+    QTest::mousePress(view->viewport(), Qt::LeftButton, shift ? Qt::ShiftModifier : Qt::NoModifier,
+                      Device(p));
+  }
+  void MoveTo(CPoint p) { QTest::mouseMove(view->viewport(), Device(p)); }
+  void Release(CPoint p) { QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, Device(p)); }
+  void Click(CPoint p, bool shift = false) {
+    Press(p, shift);
+    Release(p);
+  }
+  void DoubleClick(CPoint p) {
+    Click(p);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, Device(p));
+    Release(p);
+  }
+  int UndoSteps() const {
+    return static_cast<int>(
+        std::distance(doc.m_history.cbegin(), std::list<CNetwork>::const_iterator(doc.m_current)));
   }
 
   CWendrelDoc doc;
