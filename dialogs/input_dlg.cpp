@@ -1,29 +1,47 @@
 #include "input_dlg.h"
 
-#include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <limits>
+
+#include "dialog_units.h"
+#include "texts_dialogs.h"
 
 CInputDlg::CInputDlg(const QString& caption, const QString& prompt, const QString& text,
                      QWidget* owner)
     : QDialog(owner), m_caption(caption), m_prompt(prompt), m_text(text) {
-  setWindowTitle(m_caption);
-  m_promptLabel = new QLabel(m_prompt, this);
-  m_edit = new QLineEdit(m_text, this);
-  auto* ok = new QPushButton(QStringLiteral("OK"), this);
-  auto* cancel = new QPushButton(QStringLiteral("ｷｬﾝｾﾙ"), this);
+  const CDialogUnits du(DialogFont());
+  du.SetUp(this, 147, 47);
+  setWindowTitle(QString::fromUtf8(texts::kInputCaption));
+
+  // Created in tab order: the field first, so that it takes the focus.
+  m_edit = new QLineEdit(this);
+  m_edit->setGeometry(du.Rect(6, 23, 92, 14));
+  m_edit->setMaxLength(std::numeric_limits<int>::max());
+  auto* ok = new QPushButton(QString::fromUtf8(texts::kOk), this);
+  ok->setGeometry(du.Rect(106, 7, 35, 14));
   ok->setDefault(true);
+  auto* cancel = new QPushButton(QString::fromUtf8(texts::kCancel), this);
+  cancel->setGeometry(du.Rect(106, 24, 35, 14));
+  m_promptLabel = new QLabel(QString::fromUtf8(texts::kInputCaption), this);
+  m_promptLabel->setTextFormat(Qt::PlainText);
+  m_promptLabel->setGeometry(du.Rect(8, 7, 92, 8));
+
   connect(ok, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* grid = new QGridLayout(this);
-  grid->addWidget(m_promptLabel, 0, 0);
-  grid->addWidget(m_edit, 1, 0);
-  grid->addWidget(ok, 0, 1);
-  grid->addWidget(cancel, 1, 1);
-  m_edit->selectAll();
-  m_edit->setFocus();
+}
+
+void CInputDlg::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) {
+    m_promptLabel->setText(m_prompt);
+    m_edit->setText(m_text);
+    setWindowTitle(m_caption);
+    m_edit->selectAll();
+    m_edit->setFocus();
+  }
+  QDialog::showEvent(event);
 }
 
 void CInputDlg::accept() {

@@ -5,7 +5,9 @@
 class QLabel;
 class QLineEdit;
 
-// Asks for one line of text under a caption and a prompt.
+// Asks for one line of text under a caption and a prompt. The caller may
+// change the three members before exec(); after Accepted, m_text holds what
+// was typed, after Rejected it keeps its value.
 class CInputDlg : public QDialog {
   Q_OBJECT
 
@@ -18,6 +20,9 @@ class CInputDlg : public QDialog {
   QString m_text;
 
   void accept() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   QLabel* m_promptLabel;

@@ -1,0 +1,54 @@
+#include "dialog_units.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+
+namespace {
+
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c) {
+  const long long p = static_cast<long long>(a) * b;
+  return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+}  // namespace
+
+QFont DialogFont() {
+  QFont font;
+  font.setFamilies({QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic"),
+                    QStringLiteral("Noto Sans CJK JP")});
+  font.setPointSize(9);
+  return font;
+}
+
+CDialogUnits::CDialogUnits(const QFont& font) : m_font(font) {
+  const QFontMetrics metrics(font);
+  static const QString alphabet =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  // The average width of the 52 Latin letters, rounded.
+  m_baseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+  m_baseY = metrics.height();
+  if (m_baseX < 1) m_baseX = 1;
+  if (m_baseY < 1) m_baseY = 1;
+}
+
+int CDialogUnits::X(int units) const {
+  return MulDiv(units, m_baseX, 4);
+}
+
+int CDialogUnits::Y(int units) const {
+  return MulDiv(units, m_baseY, 8);
+}
+
+QRect CDialogUnits::Rect(int x, int y, int w, int h) const {
+  return QRect(X(x), Y(y), X(w), Y(h));
+}
+
+QSize CDialogUnits::Size(int w, int h) const {
+  return QSize(X(w), Y(h));
+}
+
+void CDialogUnits::SetUp(QWidget* dialog, int w, int h) const {
+  dialog->setFont(m_font);
+  dialog->setFixedSize(Size(w, h));
+}

@@ -1,0 +1,57 @@
+#include "input_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "dialog_test_util.h"
+
+namespace {
+
+TEST(InputDlg, OkTakesTheTextCancelKeepsIt) {
+  struct Case {
+    const char* initial;
+    const char* typed;
+    Qt::Key key;  // Return presses OK, Escape Cancel
+    int result;
+    const char* text;
+  };
+  const std::string longText(300, 'w');
+  const Case cases[] = {
+      {"1.5", "2", Qt::Key_Return, QDialog::Accepted, "2"},  // the initial text was selected
+      {"abc", "", Qt::Key_Return, QDialog::Accepted, "abc"},
+      {"abc", "xyz", Qt::Key_Escape, QDialog::Rejected, "abc"},
+      {"", "", Qt::Key_Return, QDialog::Accepted, ""},
+      {"", longText.c_str(), Qt::Key_Return, QDialog::Accepted, longText.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.initial);
+    CInputDlg dlg(U8("倍率設定"), U8("倍率"), U8(c.initial));
+    ASSERT_TRUE(ShowActive(&dlg));
+    EXPECT_EQ(dlg.windowTitle(), U8("倍率設定"));
+    EXPECT_FALSE(dlg.findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(dlg.findChildren<QLabel*>().front()->text(), U8("倍率"));
+    auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->selectedText(), U8(c.initial));
+    QTest::keyClicks(edit, U8(c.typed));
+    QTest::keyClick(edit, c.key);
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(dlg.result(), c.result);
+    EXPECT_EQ(dlg.m_text, U8(c.text));
+  }
+}
+
+TEST(InputDlg, MembersSetAfterConstructionAreShown) {
+  CInputDlg dlg(U8("a"), U8("b"), U8("c"));
+  dlg.m_caption = U8("コメント");
+  dlg.m_prompt = U8("コメント入力");
+  dlg.m_text = U8("日本語");
+  ASSERT_TRUE(ShowActive(&dlg));
+  EXPECT_EQ(dlg.windowTitle(), U8("コメント"));
+  EXPECT_EQ(dlg.findChildren<QLabel*>().front()->text(), U8("コメント入力"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), U8("日本語"));
+}
+
+}  // namespace
