@@ -1,18 +1,14 @@
 // Editing through dialogs: the double-click on the selection and the
 // options command.
+#include "arc_dlg.h"
 #include "input_dlg.h"
 #include "net_draw.h"
+#include "node_dlg.h"
+#include "options_window.h"
 #include "variables.h"
 #include "view_texts.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
-
-#if __has_include("node_dlg.h")
-#include "arc_dlg.h"
-#include "node_dlg.h"
-#include "options_window.h"
-#define WENDREL_HAVE_PROPERTY_DIALOGS 1
-#endif
 
 void CWendrelView::OnLButtonDblClk() {
   auto& nodes = m_doc.m_selNodes;
@@ -32,7 +28,6 @@ void CWendrelView::OnLButtonDblClk() {
       Repaint();
       return;
     }
-#ifdef WENDREL_HAVE_PROPERTY_DIALOGS
     CNodeDlg dlg(window());
     dlg.m_nodeName = QString::fromStdString(n.m_name);
     dlg.m_probText = QString::fromStdString(FormatG(n.m_prob));
@@ -52,10 +47,8 @@ void CWendrelView::OnLButtonDblClk() {
     }
     m_doc.AfterEdit();
     Repaint();
-#endif
     return;
   }
-#ifdef WENDREL_HAVE_PROPERTY_DIALOGS
   auto& arcs = m_doc.m_selArcs;
   if (arcs.size() != 1) return;
   const ArcHandle handle = *arcs.begin();
@@ -70,11 +63,9 @@ void CWendrelView::OnLButtonDblClk() {
   ApplyArcProbabilityText(arc, dlg.m_probText.toStdString(), m_doc.m_settings.m_variables);
   m_doc.AfterEdit();
   Repaint();
-#endif
 }
 
 void CWendrelView::OnOptions() {
-#ifdef WENDREL_HAVE_PROPERTY_DIALOGS
   COptionsWindow dlg(m_doc.m_settings, window());
   if (RunDialog(dlg) != QDialog::Accepted) return;
   // Settings are not part of the history: no snapshot.
@@ -83,5 +74,4 @@ void CWendrelView::OnOptions() {
   m_doc.BindVariables();
   m_doc.AfterEdit();
   Repaint();
-#endif
 }

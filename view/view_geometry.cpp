@@ -1,11 +1,10 @@
 // Mapping, scroll range, zoom and the view's initial update.
 #include <cmath>
 
-#include <QGuiApplication>
-#include <QMessageBox>
 #include <QScrollBar>
 
 #include "input_dlg.h"
+#include "message_box.h"
 #include "net_draw.h"
 #include "variables.h"
 #include "view_texts.h"
@@ -87,8 +86,5 @@ void CWendrelView::OnZoomFree() {
   if (RunDialog(dlg) != QDialog::Accepted) return;
   double zoom = 0.0;
   ReadNumberC(dlg.m_text.toStdString(), &zoom);
-  if (TrySetZoom(zoom, true, true)) return;
-  QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                  view_texts::kZoomInvalid, QMessageBox::Ok, this);
-  RunDialog(box);
+  if (!TrySetZoom(zoom, true, true)) ShowDialogWarning(this, view_texts::kZoomInvalid);
 }

@@ -7,17 +7,17 @@
 #include <gtest/gtest.h>
 #include <QDialog>
 #include <QImage>
-#include <QMessageBox>
 #include <QString>
 #include <QTest>
 
 #include "document_host.h"
+#include "message_box.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
 
 // A document with the real view on it, shown on the offscreen platform.
 // Modal dialogs never show: `answer` fills each one and gives its result,
-// and message boxes are collected in `messages`.
+// and warning messages are collected in `messages`.
 class ViewFixture : public ::testing::Test, public IDocumentHost {
  protected:
   void SetUp() override {
@@ -25,19 +25,19 @@ class ViewFixture : public ::testing::Test, public IDocumentHost {
     view = std::make_unique<CWendrelView>(doc);
     view->resize(700, 500);
     view->SetDialogRunner([this](QDialog& dialog) {
-      if (auto* box = qobject_cast<QMessageBox*>(&dialog)) {
-        messages.push_back(box->text());
-        return int(QMessageBox::Ok);
-      }
       ++dialogsShown;
       return answer ? answer(dialog) : int(QDialog::Rejected);
     });
     QObject::connect(view.get(), &CWendrelView::messageText,
                      [this](const QString& text) { info = text; });
+    SetDialogWarningHook([this](QWidget*, const QString& text) { messages.push_back(text); });
     view->show();
     view->OnInitialUpdate();
   }
-  void TearDown() override { doc.SetHost(nullptr); }
+  void TearDown() override {
+    SetDialogWarningHook({});
+    doc.SetHost(nullptr);
+  }
 
   // IDocumentHost
   void UpdateAllViews() override { view->viewport()->update(); }

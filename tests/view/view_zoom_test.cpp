@@ -1,4 +1,5 @@
 // Zoom commands, their limits, the scroll range and the free-zoom dialog.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QScrollBar>
 
@@ -126,6 +127,30 @@ TEST_F(ZoomTest, LargerWindowShowsTheAreaTopLeftWithoutScrollBars) {
   EXPECT_FALSE(view->verticalScrollBar()->isVisible());
   EXPECT_EQ(view->DeviceToLogical({0, 0}), (CPoint{0, 0}));
   EXPECT_EQ(view->DeviceToLogical({599, 399}), (CPoint{599, 399}));
+}
+
+}  // namespace
+
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+TEST_F(ZoomTest, FreeZoomThroughTheRealModalDialog) {
+  view->SetDialogRunner({});
+  QString title;
+  QTimer::singleShot(0, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    ASSERT_NE(modal, nullptr);
+    title = modal->windowTitle();
+    auto* edit = modal->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("2.5"));
+    static_cast<QDialog*>(modal)->accept();
+  });
+  view->OnCommand(ID_ZOOM_FREE);
+  EXPECT_EQ(title, QStringLiteral("倍率設定"));
+  EXPECT_EQ(doc.m_zoom, 2.5);
 }
 
 }  // namespace
