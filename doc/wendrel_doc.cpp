@@ -1,9 +1,13 @@
 #include "wendrel_doc.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
 #include <QFileInfo>
 
-#include "command_ids.h"
 #include "propagate.h"
+#include "texts_doc.h"
 
 CWendrelDoc::CWendrelDoc() {
   m_history.emplace_back();
@@ -13,7 +17,8 @@ CWendrelDoc::CWendrelDoc() {
 void CWendrelDoc::PushSnapshot(int limit) {
   m_history.erase(std::next(m_current), m_history.end());
   m_history.insert(m_current, CNetwork(*m_current));
-  while (m_history.size() > static_cast<size_t>(limit) + 1) m_history.pop_front();
+  const size_t keep = static_cast<size_t>(std::max(limit, 0)) + 1;
+  while (m_history.size() > keep) m_history.pop_front();
 }
 
 void CWendrelDoc::AfterEdit() {
@@ -41,6 +46,8 @@ void CWendrelDoc::ResetHistory() {
 void CWendrelDoc::DeleteContents() {
   m_settings.Reset();
   m_zoom = 1.0;
+  m_windowRect = CRect();
+  m_fileVersion = WENDREL_VERSION;
   ResetHistory();
   if (m_host) m_host->InitialUpdateFrame();
 }
@@ -48,7 +55,10 @@ void CWendrelDoc::DeleteContents() {
 bool CWendrelDoc::LoadBackground() {
   m_background = QImage();
   if (m_settings.m_bitmapPath.empty()) return false;
-  QImage image(QString::fromStdString(m_settings.m_bitmapPath));
+  // The path comes from the file; reading a pipe or a device could block.
+  const QString path = QString::fromStdString(m_settings.m_bitmapPath);
+  if (!QFileInfo(path).isFile()) return false;
+  QImage image(path);
   if (image.isNull()) return false;
   m_background = std::move(image);
   return true;
@@ -76,19 +86,34 @@ QSize CWendrelDoc::GetDocSize() const {
   return QSize(static_cast<int>(m_settings.m_width), static_cast<int>(m_settings.m_height));
 }
 
+namespace {
+
+// Truncates toward zero; the zoom comes unchecked from the file, so a product
+// beyond int (or not a number) must not reach the conversion.
+int TruncateToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
 QSize CWendrelDoc::GetScaledSize() const {
-  return QSize(static_cast<int>(m_settings.m_width * m_zoom),
-               static_cast<int>(m_settings.m_height * m_zoom));
+  return QSize(TruncateToInt(m_settings.m_width * m_zoom),
+               TruncateToInt(m_settings.m_height * m_zoom));
 }
 
 void CWendrelDoc::OnNewDocument() {
   DeleteContents();
   m_pathName.clear();
   SetModifiedFlag(false);
+  if (m_host) m_host->InitialUpdateFrame();
 }
 
 QString CWendrelDoc::GetTitle() const {
-  return m_pathName.isEmpty() ? QStringLiteral("無題") : QFileInfo(m_pathName).fileName();
+  return m_pathName.isEmpty() ? QString::fromUtf8(TEXT_DOC_UNTITLED)
+                              : QFileInfo(m_pathName).fileName();
 }
 
 bool CWendrelDoc::OnCommand(int id) {
@@ -107,10 +132,10 @@ bool CWendrelDoc::OnCommand(int id) {
 bool CWendrelDoc::OnUpdateCommand(int id, CCmdUI& ui) {
   switch (id) {
     case ID_EDIT_UNDO:
-      ui.enabled = CanUndo();
+      OnUpdateEditUndo(ui);
       return true;
     case ID_EDIT_REDO:
-      ui.enabled = CanRedo();
+      OnUpdateEditRedo(ui);
       return true;
     default:
       return false;

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+#include "command_ids.h"
 #include "command_target.h"
 #include "document_host.h"
 #include "network.h"
@@ -16,6 +17,8 @@
 // The open document: the edit history of whole-network snapshots (the
 // current one is live), the settings, the selection, the zoom and the
 // background picture. It owns no widget.
+class CArchive;
+
 class CWendrelDoc : public CCmdTarget {
  public:
   static constexpr int HISTORY_LIMIT = 20;
@@ -29,15 +32,19 @@ class CWendrelDoc : public CCmdTarget {
   const CNetwork& GetNetwork() const { return *m_current; }
 
   // Saves a copy of the live network before an edit; the live network keeps
-  // its identity, so handles into it stay valid.
+  // its identity, so handles into it stay valid. Drops the states redo could
+  // reach and keeps at most `limit` older states.
   void PushSnapshot(int limit);
   // Recalculates, marks modified and repaints: the end of every edit.
   void AfterEdit();
   void Recalculate();
   void BindVariables();
   void ResetHistory();
-  // Settings reset, zoom 1, history of one empty network, empty selection.
+  // Settings reset, zoom 1, history of one empty network, empty selection,
+  // then the host's initial update.
   void DeleteContents();
+  // Reloads the picture named by the settings, at its own pixel size. An
+  // empty path, or one that names no readable picture, leaves none (false).
   bool LoadBackground();
 
   bool IsModified() const { return m_modified; }
@@ -47,20 +54,38 @@ class CWendrelDoc : public CCmdTarget {
   void OnEditRedo();
   bool CanUndo() const { return m_current != m_history.begin(); }
   bool CanRedo() const { return std::next(m_current) != m_history.end(); }
+  void OnUpdateEditUndo(CCmdUI& ui) const { ui.enabled = CanUndo(); }
+  void OnUpdateEditRedo(CCmdUI& ui) const { ui.enabled = CanRedo(); }
 
-  // Size of the drawing area in logical units, and scaled by the zoom.
+  // Size of the drawing area in logical units, and scaled by the zoom (each
+  // product truncated toward zero, saturating at the ends of int).
   QSize GetDocSize() const;
   QSize GetScaledSize() const;
 
-  // File commands. On failure `error` receives the message to show (the
-  // caller shows it) and the document is as after New.
+  // File commands. Each ends, when it changes the document, with the host's
+  // initial update. New and a successful open leave the modified flag clear.
   void OnNewDocument();
+  // False: `error` receives the message to show (the caller shows it) and the
+  // document is as after New.
   bool OnOpenDocument(const QString& path, QString* error);
+  // Writes a temporary file beside `path` and puts it in place only when all
+  // of it was written. False: `error` receives the message, the previous file
+  // is intact and the document stays modified.
   bool OnSaveDocument(const QString& path, QString* error);
   const QString& GetPathName() const { return m_pathName; }
   void SetPathName(const QString& path) { m_pathName = path; }
   // "無題" for a new document, the file name otherwise.
   QString GetTitle() const;
+
+  // The file's contents: the live network, the zoom, the main window's
+  // rectangle and the saved settings. Loading throws CArchiveException and
+  // expects a cleared document; it ends with a recalculation.
+  void Serialize(CArchive& ar);
+  // The file's bytes read into the document (cleared first); the path name
+  // and the modified flag are left alone. False: `error` receives the format
+  // message and the document is cleared again.
+  bool LoadFromBuffer(const QByteArray& bytes, QString* error);
+  QByteArray SaveToBuffer();
 
   // CCmdTarget: undo and redo.
   bool OnCommand(int id) override;
@@ -73,10 +98,13 @@ class CWendrelDoc : public CCmdTarget {
   std::list<CNetwork> m_history;
   std::list<CNetwork>::iterator m_current;
   QImage m_background;  // null: no background
-  CRect m_windowRect;   // the main window's rectangle as last read or written
+  // The main window's rectangle as last read or written; zeros when new.
+  CRect m_windowRect;
+  int32_t m_fileVersion = WENDREL_VERSION;  // as read; never examined
 
  private:
   void UpdateAllViews();
+  bool ReadContents(const QByteArray& bytes);
 
   IDocumentHost* m_host = nullptr;
   bool m_modified = false;

@@ -1,0 +1,18 @@
+#include "commands.h"
+
+namespace {
+
+const CliCommand kCommands[] = {
+    {"calc", "FILE [--steps N]",
+     "propagate FILE (N steps, 1000 by default) and print every node as CSV:\n"
+     "index,kind,name,probability,time",
+     RunCalc},
+    {"info", "FILE", "print the version, zoom, window, settings and counts of FILE", RunInfo},
+    {"resave", "IN OUT", "read IN and write it to OUT as the editor saves it", RunResave},
+};
+
+}  // namespace
+
+std::span<const CliCommand> Commands() {
+  return kCommands;
+}

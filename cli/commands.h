@@ -1,0 +1,45 @@
+#pragma once
+
+#include <span>
+
+#include <QString>
+#include <QStringList>
+
+class CWendrelDoc;
+
+// Exit statuses of every subcommand.
+enum : int { CLI_EXIT_OK = 0, CLI_EXIT_USAGE = 1, CLI_EXIT_FILE = 2 };
+
+// One subcommand: its name, its arguments and a line of help. A new
+// subcommand is one source file defining Run<Name> and one row in
+// command_table.cpp.
+struct CliCommand {
+  const char* name;
+  const char* arguments;
+  const char* summary;
+  int (*run)(const QStringList& args);
+};
+
+std::span<const CliCommand> Commands();
+
+int RunCalc(const QStringList& args);
+int RunInfo(const QStringList& args);
+int RunResave(const QStringList& args);
+
+// Helpers shared by the subcommands.
+
+// Opens `path` as the editor does; on failure prints one line naming the file
+// to standard error and returns false.
+bool OpenDocument(CWendrelDoc& doc, const QString& path);
+// "wendrel-cli: PATH: MESSAGE" on standard error.
+void PrintFileError(const QString& path, const QString& message);
+// A usage mistake of `command`, with a pointer to its help; returns CLI_EXIT_USAGE.
+int UsageError(const char* command, const QString& message);
+// True for -h and --help.
+bool IsHelp(const QString& arg);
+// The help of one command on standard output; returns CLI_EXIT_OK.
+int PrintCommandHelp(const char* command);
+// A number as "%.17g" prints it in the C locale.
+QByteArray FormatDouble(double v);
+// UTF-8 to standard output.
+void Print(const QByteArray& utf8);

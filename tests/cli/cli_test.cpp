@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "texts_doc.h"
+#include "wendrel_doc.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+Result RunCli(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(WENDREL_CLI), args);
+  Result r;
+  if (!p.waitForFinished(60000)) return r;
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+NodeHandle Node(CNetwork& net, int32_t kind, const std::string& name) {
+  CNetNode n;
+  n.m_kind = kind;
+  n.m_name = name;
+  n.m_pos = {10, 20};
+  return net.AddNode(n);
+}
+
+void Arc(CNetwork& net, NodeHandle a, NodeHandle b, double p, const std::string& var = "") {
+  CNetArc arc;
+  arc.m_prob = p;
+  arc.m_var = var;
+  net.AddArc(arc, a, b);
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Initial state A leaking half of itself into B each step; a comment.
+    CWendrelDoc leak;
+    CNetwork& net = leak.GetNetwork();
+    NodeHandle a = Node(net, NODE_INITIAL, "A");
+    NodeHandle b = Node(net, NODE_STATE, "状態B");
+    Node(net, NODE_COMMENT, "say \"hi\", ok");
+    Arc(net, a, b, 0.5);
+    leak.m_zoom = 1.25;
+    leak.m_windowRect = {10, 20, 630, 520};
+    leak.m_settings.m_variablesText = "p 0.3\nq\t0.7";
+    leak.m_settings.m_bitmapPath = "bg.bmp";
+    leak.m_settings.m_showArcInfo = 0;
+    ASSERT_TRUE(leak.OnSaveDocument(Path("leak.net"), nullptr));
+
+    // A chain A -> B -> Z with certain steps.
+    CWendrelDoc chain;
+    CNetwork& c = chain.GetNetwork();
+    NodeHandle ca = Node(c, NODE_INITIAL, "A");
+    NodeHandle cb = Node(c, NODE_STATE, "B");
+    NodeHandle cz = Node(c, NODE_STATE, "Z 😀");
+    Arc(c, ca, cb, 1.0, "p");
+    Arc(c, cb, cz, 1.0);
+    ASSERT_TRUE(chain.OnSaveDocument(Path("chain.net"), nullptr));
+
+    QFile bad(Path("bad.net"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write(QByteArray::fromHex("660000000000"));
+  }
+  QString Path(const QString& name) const { return m_dir.filePath(name); }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(Cli, CalcPrintsEveryNodeAsCsv) {
+  const struct {
+    QStringList args;
+    const char* csv;
+  } cases[] = {
+      {{"calc", Path("leak.net"), "--steps", "3"},
+       "index,kind,name,probability,time\n"
+       "0,1,A,0.125,-1.375\n"
+       "1,0,状態B,0.875,1.5714285714285714\n"
+       "2,2,\"say \"\"hi\"\", ok\",0,0\n"},
+      {{"calc", "--steps=1", Path("leak.net")},
+       "index,kind,name,probability,time\n"
+       "0,1,A,0.5,-0.5\n"
+       "1,0,状態B,0.5,1\n"
+       "2,2,\"say \"\"hi\"\", ok\",0,0\n"},
+      {{"calc", Path("chain.net")},
+       "index,kind,name,probability,time\n"
+       "0,1,A,0,-1\n"
+       "1,0,B,0,-1\n"
+       "2,0,Z 😀,1,2\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunCli(c.args);
+    EXPECT_EQ(r.status, 0) << c.args.join(' ').toStdString();
+    EXPECT_EQ(r.out.toStdString(), c.csv) << c.args.join(' ').toStdString();
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(Cli, InfoPrintsOneKeyPerLine) {
+  const Result r = RunCli({"info", Path("leak.net")});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.toStdString(),
+            "version: 102\n"
+            "zoom: 1.25\n"
+            "window: 10 20 630 520\n"
+            "bitmap_path: bg.bmp\n"
+            "height: 400\n"
+            "width: 600\n"
+            "variables: p 0.3\\nq\\t0.7\n"
+            "default_probability: 0.1\n"
+            "show_arc_info: 0\n"
+            "show_node_info: 1\n"
+            "nodes: 3\n"
+            "states: 2\n"
+            "arcs: 1\n");
+}
+
+TEST_F(Cli, ResaveWritesWhatItReadByteForByte) {
+  for (const char* name : {"leak.net", "chain.net"}) {
+    const QString out = Path(QString("again-") + name);
+    const Result r = RunCli({"resave", Path(name), out});
+    EXPECT_EQ(r.status, 0) << name << r.err.toStdString();
+    QFile a(Path(name)), b(out);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly)) << name;
+    EXPECT_EQ(a.readAll(), b.readAll()) << name;
+  }
+}
+
+TEST_F(Cli, ErrorsGoToStandardErrorInOneLine) {
+  const QByteArray format = TEXT_DOC_BAD_FORMAT;
+  const QString bad = Path("bad.net");
+  const struct {
+    QStringList args;
+    int status;
+    QByteArray mention;  // must appear in the message, with the file named if any
+    QString file;
+  } cases[] = {
+      {{}, 1, "usage", ""},
+      {{"draw"}, 1, "draw", ""},
+      {{"calc"}, 1, "calc", ""},
+      {{"calc", Path("leak.net"), "--steps"}, 1, "--steps", ""},
+      {{"calc", Path("leak.net"), "--steps", "many"}, 1, "--steps", ""},
+      {{"calc", Path("leak.net"), "--steps", "-1"}, 1, "--steps", ""},
+      {{"calc", Path("leak.net"), "--fast"}, 1, "--fast", ""},
+      {{"calc", Path("leak.net"), Path("chain.net")}, 1, "chain.net", ""},
+      {{"info"}, 1, "info", ""},
+      {{"resave", Path("leak.net")}, 1, "resave", ""},
+      {{"calc", Path("missing.net")}, 2, TEXT_DOC_NOT_FOUND, Path("missing.net")},
+      {{"calc", bad}, 2, format, bad},
+      {{"info", bad}, 2, format, bad},
+      {{"info", m_dir.path()}, 2, TEXT_DOC_NOT_A_FILE, m_dir.path()},
+      {{"resave", bad, Path("out.net")}, 2, format, bad},
+      {{"resave", Path("leak.net"), m_dir.path()}, 2, TEXT_DOC_CANNOT_SAVE, m_dir.path()},
+  };
+  for (const auto& c : cases) {
+    const std::string what = c.args.join(' ').toStdString();
+    const Result r = RunCli(c.args);
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_EQ(r.out, "") << what;
+    if (!c.file.isEmpty()) {
+      EXPECT_TRUE(r.err.startsWith("wendrel-cli: " + c.file.toUtf8() + ": "))
+          << what << r.err.toStdString();
+    }
+    EXPECT_TRUE(r.err.contains(c.mention)) << what << r.err.toStdString();
+    if (!c.args.isEmpty()) {
+      EXPECT_EQ(r.err.count('\n'), 1) << what;
+    }
+  }
+  EXPECT_FALSE(QFile::exists(Path("out.net")));
+}
+
+TEST_F(Cli, HelpExplainsEveryCommand) {
+  const Result r = RunCli({"--help"});
+  EXPECT_EQ(r.status, 0);
+  for (const char* command : {"calc FILE [--steps N]", "info FILE", "resave IN OUT"})
+    EXPECT_TRUE(r.out.contains(command)) << command;
+  const Result c = RunCli({"calc", "--help"});
+  EXPECT_EQ(c.status, 0);
+  EXPECT_TRUE(c.out.startsWith("usage: wendrel-cli calc FILE [--steps N]"));
+}
+
+}  // namespace
