@@ -5,8 +5,8 @@
 #include "net_draw.h"
 #include "node_dlg.h"
 #include "options_window.h"
+#include "texts_view.h"
 #include "variables.h"
-#include "view_texts.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
 
@@ -16,8 +16,9 @@ void CWendrelView::OnLButtonDblClk() {
     const NodeHandle node = *nodes.begin();
     CNetNode& n = node->m_node;
     if (n.m_kind == NODE_COMMENT) {
-      CInputDlg dlg(view_texts::kCommentCaption, view_texts::kCommentPrompt,
-                    QString::fromStdString(n.m_name), this);
+      CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_COMMENT_CAPTION),
+                    QString::fromUtf8(TEXT_VIEW_COMMENT_PROMPT), QString::fromStdString(n.m_name),
+                    this);
       if (RunDialog(dlg) != QDialog::Accepted) return;
       // Nothing can change the document under a modal dialog; should it
       // ever, the node is no longer ours to write.

@@ -6,8 +6,8 @@
 #include "input_dlg.h"
 #include "message_box.h"
 #include "net_draw.h"
+#include "texts_view.h"
 #include "variables.h"
-#include "view_texts.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
 
@@ -81,10 +81,11 @@ void CWendrelView::OnZoomOut() {
 }
 
 void CWendrelView::OnZoomFree() {
-  CInputDlg dlg(view_texts::kZoomCaption, view_texts::kZoomPrompt,
+  CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_ZOOM_CAPTION), QString::fromUtf8(TEXT_VIEW_ZOOM_PROMPT),
                 QString::fromStdString(FormatG(m_doc.m_zoom)), this);
   if (RunDialog(dlg) != QDialog::Accepted) return;
   double zoom = 0.0;
   ReadNumberC(dlg.m_text.toStdString(), &zoom);
-  if (!TrySetZoom(zoom, true, true)) ShowDialogWarning(this, view_texts::kZoomInvalid);
+  if (!TrySetZoom(zoom, true, true))
+    ShowDialogWarning(this, QString::fromUtf8(TEXT_VIEW_ZOOM_INVALID));
 }

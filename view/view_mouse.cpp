@@ -12,8 +12,8 @@
 #include "input_dlg.h"
 #include "net_draw.h"
 #include "qt_draw_context.h"
+#include "texts_view.h"
 #include "variables.h"
-#include "view_texts.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
 
@@ -229,7 +229,8 @@ NodeHandle CWendrelView::CreateState(CPoint p) {
 }
 
 void CWendrelView::CreateComment(CPoint p) {
-  CInputDlg dlg(view_texts::kNewCommentCaption, view_texts::kCommentPrompt, QString(), this);
+  CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_NEW_COMMENT_CAPTION),
+                QString::fromUtf8(TEXT_VIEW_COMMENT_PROMPT), QString(), this);
   if (RunDialog(dlg) != QDialog::Accepted) {
     Repaint();
     return;

@@ -292,3 +292,27 @@ TEST_F(EditTest, OptionsRefreshEverythingWithoutAnUndoStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditTest, DoubleClickOnEmptySpaceInNodeModeOpensTheNewState) {
+  view->SetMode(ModeNode);
+  QString offered = QStringLiteral("unset");
+  answer = [&](QDialog& dialog) {
+    offered = dynamic_cast<CNodeDlg&>(dialog).m_nodeName;
+    return int(QDialog::Rejected);
+  };
+  DoubleClick({400, 300});
+  EXPECT_EQ(dialogsShown, 1);
+  EXPECT_EQ(offered, QString());
+  EXPECT_EQ(doc.GetNetwork().Nodes().back().m_node.m_pos, (CPoint{400, 300}));
+
+  // With Shift the first press takes the node out again: no dialog.
+  view->SetMode(ModeSelect);
+  doc.m_selNodes = {nodes[0]};
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, Device({100, 100}));
+  QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, Device({100, 100}));
+  EXPECT_EQ(dialogsShown, 1);
+}
+
+}  // namespace
