@@ -33,7 +33,10 @@ CQtDrawContext::CQtDrawContext(QPainter& painter, QColor textBackground)
       m_textBackground(textBackground),
       m_font(LabelFont()),
       m_metrics(m_font),
-      m_rawFont(RawLabelFont()) {
+      m_rawFont(RawLabelFont()),
+      m_textBackgroundBrush(textBackground) {
+  m_textPen = QPen(Qt::black);
+  MakePen();
   m_painter.save();
   m_painter.setRenderHint(QPainter::Antialiasing, false);
   m_painter.setFont(m_font);
@@ -53,16 +56,21 @@ CQtDrawContext::~CQtDrawContext() {
   m_painter.restore();
 }
 
-void CQtDrawContext::ApplyPen() {
-  if (m_penApplied) return;
+// The painter's pen and brush are set only when they change: a paint
+// selects the same pen for thousands of arcs.
+void CQtDrawContext::MakePen() {
   if (m_pen.m_style == DcPen::Null) {
-    m_painter.setPen(Qt::NoPen);
+    m_qpen = QPen(Qt::NoPen);
   } else {
-    QPen pen(ColorFromRef(m_pen.m_color), 0);  // width 0: cosmetic, one pixel
-    pen.setCapStyle(Qt::FlatCap);
-    m_painter.setPen(pen);
+    m_qpen = QPen(ColorFromRef(m_pen.m_color), 0);  // width 0: cosmetic, one pixel
+    m_qpen.setCapStyle(Qt::FlatCap);
   }
-  m_penApplied = true;
+}
+
+void CQtDrawContext::ApplyPen() {
+  if (m_painterPen == PainterPen::Selected) return;
+  m_painter.setPen(m_qpen);
+  m_painterPen = PainterPen::Selected;
 }
 
 void CQtDrawContext::ApplyBrush() {
@@ -120,8 +128,10 @@ void CQtDrawContext::FillPolygon(std::span<const CPoint> points) {
   polygon.reserve(points.size());
   for (CPoint p : points) polygon.emplace_back(p.x, p.y);
   ApplyBrush();
-  m_painter.setPen(Qt::NoPen);
-  m_penApplied = false;
+  if (m_painterPen != PainterPen::None) {
+    m_painter.setPen(Qt::NoPen);
+    m_painterPen = PainterPen::None;
+  }
   m_painter.drawPolygon(polygon.data(), static_cast<int>(polygon.size()));
 }
 
@@ -129,11 +139,13 @@ void CQtDrawContext::TextOut(CPoint p, std::string_view text) {
   const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   if (s.isEmpty()) return;
   const QPointF topLeft(p.x, p.y);
-  m_painter.setPen(Qt::black);
-  m_penApplied = false;
+  if (m_painterPen != PainterPen::Text) {
+    m_painter.setPen(m_textPen);
+    m_painterPen = PainterPen::Text;
+  }
   if (DrawFixedPitch(topLeft, s)) return;
   m_painter.fillRect(QRectF(topLeft, QSizeF(m_metrics.horizontalAdvance(s), m_metrics.height())),
-                     m_textBackground);
+                     m_textBackgroundBrush);
   m_painter.drawText(QPointF(p.x, p.y + m_metrics.ascent()), s);
 }
 
@@ -147,15 +159,18 @@ bool CQtDrawContext::DrawFixedPitch(QPointF topLeft, const QString& s) {
   if (!m_rawFont.glyphIndexesForChars(s.constData(), count, m_glyphs.data(), &count)) return false;
   m_glyphs.resize(count);
   m_positions.resize(count);
+  m_advances.resize(count);
+  if (!m_rawFont.advancesForGlyphIndexes(m_glyphs.constData(), m_advances.data(), count))
+    return false;
+  const double ascent = m_rawFont.ascent();
   double x = 0;
-  const QList<QPointF> advances = m_rawFont.advancesForGlyphIndexes(m_glyphs);
   for (int i = 0; i < count; ++i) {
     if (m_glyphs[i] == 0) return false;
-    m_positions[i] = QPointF(x, m_rawFont.ascent());
-    x += advances[i].x();
+    m_positions[i] = QPointF(x, ascent);
+    x += m_advances[i].x();
   }
-  m_painter.fillRect(QRectF(topLeft, QSizeF(x, m_rawFont.ascent() + m_rawFont.descent())),
-                     m_textBackground);
+  m_painter.fillRect(QRectF(topLeft, QSizeF(x, ascent + m_rawFont.descent())),
+                     m_textBackgroundBrush);
   QGlyphRun run;
   run.setRawFont(m_rawFont);
   run.setGlyphIndexes(m_glyphs);
@@ -166,13 +181,16 @@ bool CQtDrawContext::DrawFixedPitch(QPointF topLeft, const QString& s) {
 
 DcPen CQtDrawContext::SelectPen(const DcPen& pen) {
   const DcPen old = m_pen;
+  if (pen == m_pen) return old;
   m_pen = pen;
-  m_penApplied = false;
+  MakePen();
+  if (m_painterPen == PainterPen::Selected) m_painterPen = PainterPen::Stale;
   return old;
 }
 
 DcBrush CQtDrawContext::SelectBrush(const DcBrush& brush) {
   const DcBrush old = m_brush;
+  if (brush == m_brush) return old;
   m_brush = brush;
   m_brushApplied = false;
   return old;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QBrush>
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
 #include <QList>
+#include <QPen>
 #include <QPointF>
 #include <QRawFont>
 
@@ -37,6 +39,7 @@ class CQtDrawContext : public CDrawContext {
   static QFont LabelFont();
 
  private:
+  void MakePen();
   void ApplyPen();
   void ApplyBrush();
   // Right and bottom edges of an outline one device pixel inside, as the
@@ -51,13 +54,19 @@ class CQtDrawContext : public CDrawContext {
   QRawFont m_rawFont;
   QList<quint32> m_glyphs;
   QList<QPointF> m_positions;
+  QList<QPointF> m_advances;
+  QBrush m_textBackgroundBrush;
+  QPen m_textPen;
+  QPen m_qpen;  // the painter's form of m_pen
+  // Which pen the painter holds now.
+  enum class PainterPen { Stale, Selected, Text, None };
+  PainterPen m_painterPen = PainterPen::Stale;
   QRectF m_visible;            // the device in logical units
   double m_devicePixel = 1.0;  // one device pixel in logical units
   QPointF m_pos;
   DcPen m_pen;
   DcBrush m_brush;
   RasterOp m_rop = RasterOp::Copy;
-  bool m_penApplied = false;
   bool m_brushApplied = false;
 };
 
