@@ -1,4 +1,5 @@
 // Mapping, scroll range, zoom and the view's initial update.
+#include <algorithm>
 #include <cmath>
 
 #include <QScrollBar>

@@ -2,6 +2,7 @@
 // drags. A drag is a state of the view between press and release, not a
 // loop of its own: painting and other events go on meanwhile.
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include <QBitmap>
