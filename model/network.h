@@ -1,14 +1,15 @@
 #pragma once
 
-#include <compare>
 #include <cstdint>
-#include <functional>
-#include <list>
-#include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "arc_index.h"
+#include "entry_handle.h"
+#include "entry_list.h"
 #include "geometry.h"
+#include "large_buffer.h"
 
 class CDrawContext;  // the abstract drawing context the records draw through
 
@@ -39,52 +40,29 @@ struct CNetArc {
   void Draw(CDrawContext& dc, CPoint from, CPoint to, bool showInfo) const;
 };
 
-// A stable reference to an entry of one network. It stays valid while its
-// entry lives; handles order by the entry's address.
-template <class Entry>
-class EntryHandle {
- public:
-  EntryHandle() = default;
-  explicit EntryHandle(Entry* entry) : m_entry(entry) {}
-  Entry* operator->() const { return m_entry; }
-  Entry& operator*() const { return *m_entry; }
-  Entry* get() const { return m_entry; }
-  explicit operator bool() const { return m_entry != nullptr; }
-  friend bool operator==(EntryHandle a, EntryHandle b) { return a.m_entry == b.m_entry; }
-  friend std::strong_ordering operator<=>(EntryHandle a, EntryHandle b) {
-    return std::compare_three_way{}(a.m_entry, b.m_entry);
-  }
-
- private:
-  Entry* m_entry = nullptr;
-};
-
-struct NodeEntry;
-struct ArcEntry;
-using NodeHandle = EntryHandle<NodeEntry>;
-using ArcHandle = EntryHandle<ArcEntry>;
-
-struct NodeEntry {
+struct NodeEntry : ListLinks<NodeEntry> {
   int32_t m_index = -1;  // position as of the last NumberNodes
   CNetNode m_node;
-  std::map<NodeHandle, ArcHandle> m_in;   // source -> arc ending here
-  std::map<NodeHandle, ArcHandle> m_out;  // target -> arc starting here
-  std::list<NodeEntry>::iterator m_self;  // own position, for O(1) removal
+  ArcIndex m_in;   // source -> arc ending here
+  ArcIndex m_out;  // target -> arc starting here
 };
 
-struct ArcEntry {
+struct ArcEntry : ListLinks<ArcEntry> {
   CNetArc m_arc;
   NodeHandle m_from;
   NodeHandle m_to;
-  std::list<ArcEntry>::iterator m_self;
+  // Slot() of the two nodes, so that passes over the arcs need not visit
+  // the node entries.
+  uint32_t m_fromSlot = 0;
+  uint32_t m_toSlot = 0;
 };
 
 // One whole network: nodes and arcs in creation order, each node indexing its
 // incoming and outgoing arcs. A value: copies are deep and independent.
 class CNetwork {
  public:
-  using NodeList = std::list<NodeEntry>;
-  using ArcList = std::list<ArcEntry>;
+  using NodeList = EntryList<NodeEntry>;
+  using ArcList = EntryList<ArcEntry>;
 
   CNetwork() = default;
   CNetwork(const CNetwork& src);
@@ -111,6 +89,9 @@ class CNetwork {
   int ArcCount() const { return static_cast<int>(m_arcs.size()); }
 
  private:
+  // Items of the arc indexes a copy built in bulk; declared first so that it
+  // outlives the entries that borrow from it.
+  std::vector<LargeArray<IndexItem>> m_sharedItems;
   NodeList m_nodes;
   ArcList m_arcs;
 };

@@ -1,10 +1,18 @@
+#include "propagate.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "network.h"
-#include "propagate.h"
 
 namespace {
 
@@ -24,32 +32,256 @@ NodeHandle Add(CNetwork& net, int kind, const char* name = "") {
 void Link(CNetwork& net, NodeHandle a, NodeHandle b, double p) {
   CNetArc arc;
   arc.m_prob = p;
-  net.AddArc(arc, a, b);
+  ASSERT_TRUE(net.AddArc(arc, a, b).second);
 }
 
-TEST(Propagate, InitialStateLeaksHalfEachStep) {
-  for (auto [steps, pa, ta, pb, tb] :
-       {std::tuple{1, "0.5", "-0.5", "0.5", "1"}, std::tuple{2, "0.25", "-1", "0.75", "1.33333"}}) {
+// The calculation written out plainly over the lists, as the reference the
+// fast one must match bit for bit.
+struct Result {
+  std::vector<double> prob, time;
+};
+
+Result PlainPropagate(const CNetwork& net, int32_t steps) {
+  std::map<const NodeEntry*, size_t> index;
+  int states = 0;
+  for (const NodeEntry& e : net.Nodes()) {
+    index[&e] = index.size();
+    if (e.m_node.m_kind < 2) ++states;
+  }
+  const size_t n = index.size();
+  double share = states > 1 ? 1.0 / states : 1.0;
+  for (const NodeEntry& e : net.Nodes())
+    if (e.m_node.m_kind == 1) share = 0.0;
+  Result r{std::vector<double>(n), std::vector<double>(n, 0.0)};
+  size_t j = 0;
+  for (const NodeEntry& e : net.Nodes()) r.prob[j++] = e.m_node.m_kind == 1 ? 1.0 : share;
+  std::vector<std::pair<size_t, size_t>> ends;
+  for (const ArcEntry& a : net.Arcs())
+    ends.emplace_back(index[a.m_from.get()], index[a.m_to.get()]);
+  std::vector<double> outflow(n), inflow(n);
+  for (int32_t step = 1; step <= steps; ++step) {
+    std::fill(outflow.begin(), outflow.end(), 0.0);
+    std::fill(inflow.begin(), inflow.end(), 0.0);
+    size_t i = 0;
+    for (const ArcEntry& a : net.Arcs()) {
+      const auto [s, t] = ends[i++];
+      const double f = r.prob[s] * a.m_arc.m_prob;
+      outflow[s] = outflow[s] - f;
+      inflow[t] = f + inflow[t];
+    }
+    for (size_t k = 0; k < n; ++k) {
+      const double d = outflow[k] + inflow[k];
+      r.prob[k] = r.prob[k] + d;
+      r.time[k] = r.time[k] + static_cast<double>(step) * d;
+    }
+  }
+  for (size_t k = 0; k < n; ++k)
+    if (r.time[k] > 0.0 && r.prob[k] > 0.0) r.time[k] = r.time[k] / r.prob[k];
+  return r;
+}
+
+// Bit equality, except that any NaN matches any NaN: which operand's payload
+// a sum of two NaNs carries is the compiler's choice (it may swap the
+// operands of an addition), in the plain loop as much as anywhere.
+bool SameBits(double a, double b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+struct Expect {
+  const char* node;
+  const char* prob;
+  const char* time;
+};
+
+struct Example {
+  const char* what;
+  std::vector<std::pair<const char*, int>> nodes;  // name, kind
+  std::vector<std::tuple<int, int, double>> arcs;  // from, to, probability
+  int32_t steps;
+  std::vector<Expect> expect;
+};
+
+TEST(Propagate, WorkedExamples) {
+  const std::vector<Example> examples = {
+      {"leak, 1 step",
+       {{"A", 1}, {"B", 0}},
+       {{0, 1, 0.5}},
+       1,
+       {{"A", "0.5", "-0.5"}, {"B", "0.5", "1"}}},
+      {"leak, 2 steps",
+       {{"A", 1}, {"B", 0}},
+       {{0, 1, 0.5}},
+       2,
+       {{"A", "0.25", "-1"}, {"B", "0.75", "1.33333"}}},
+      {"leak, 1000 steps",
+       {{"A", 1}, {"B", 0}},
+       {{0, 1, 0.5}},
+       1000,
+       {{"A", "9.33264e-302", nullptr}, {"B", "1", "2"}}},
+      {"chain",
+       {{"A", 1}, {"B", 0}, {"Z", 0}},
+       {{0, 1, 1.0}, {1, 2, 1.0}},
+       1000,
+       {{"A", "0", nullptr}, {"B", "0", "-1"}, {"Z", "1", "2"}}},
+      {"four states, no arcs",
+       {{"A", 0}, {"B", 0}, {"C", 0}, {"D", 0}},
+       {},
+       1000,
+       {{"A", "0.25", "0"}, {"B", "0.25", "0"}, {"C", "0.25", "0"}, {"D", "0.25", "0"}}},
+      {"no initial state", {{"A", 0}, {"B", 0}}, {{0, 1, 0.5}}, 1000, {{"B", "1", "1"}}},
+      {"one state", {{"A", 0}}, {}, 1000, {{"A", "1", "0"}}},
+      {"two initial states", {{"A", 1}, {"B", 1}}, {}, 1000, {{"A", "1", "0"}, {"B", "1", "0"}}},
+      {"comment takes no share",
+       {{"A", 1}, {"B", 0}, {"Z", 2}},
+       {{0, 1, 0.5}},
+       3,
+       {{"A", "0.125", nullptr}, {"B", "0.875", "1.57143"}, {"Z", "0", "0"}}},
+      {"comment shares without initial state",
+       {{"A", 0}, {"B", 0}, {"Z", 2}},
+       {},
+       5,
+       {{"A", "0.5", "0"}, {"B", "0.5", "0"}, {"Z", "0.5", "0"}}},
+      {"no steps", {{"A", 1}, {"B", 0}}, {{0, 1, 0.5}}, 0, {{"A", "1", "0"}, {"B", "0", "0"}}},
+      {"negative steps",
+       {{"A", 1}, {"B", 0}},
+       {{0, 1, 0.5}},
+       -3,
+       {{"A", "1", "0"}, {"B", "0", "0"}}},
+      {"nothing clamped",
+       {{"A", 1}, {"B", 0}},
+       {{0, 1, 1.5}},
+       1,
+       {{"A", "-0.5", nullptr}, {"B", "1.5", "1"}}},
+  };
+  for (const Example& ex : examples) {
     CNetwork net;
-    NodeHandle a = Add(net, NODE_INITIAL), b = Add(net, NODE_STATE);
-    Link(net, a, b, 0.5);
-    Propagate(net, steps);
-    EXPECT_EQ(G(a->m_node.m_prob), pa) << steps;
-    EXPECT_EQ(G(a->m_node.m_time), ta) << steps;
-    EXPECT_EQ(G(b->m_node.m_prob), pb) << steps;
-    EXPECT_EQ(G(b->m_node.m_time), tb) << steps;
+    std::vector<NodeHandle> nodes;
+    for (auto [name, kind] : ex.nodes) nodes.push_back(Add(net, kind, name));
+    for (auto [from, to, p] : ex.arcs) Link(net, nodes[from], nodes[to], p);
+    Propagate(net, ex.steps);
+    for (const Expect& e : ex.expect) {
+      const NodeEntry* found = nullptr;
+      for (const NodeEntry& n : net.Nodes())
+        if (n.m_node.m_name == e.node) found = &n;
+      ASSERT_NE(found, nullptr) << ex.what;
+      EXPECT_EQ(G(found->m_node.m_prob), e.prob) << ex.what << " " << e.node;
+      if (e.time)
+        EXPECT_EQ(G(found->m_node.m_time), e.time) << ex.what << " " << e.node;
+      else
+        EXPECT_LT(found->m_node.m_time, 0.0) << ex.what << " " << e.node;
+    }
   }
 }
 
-TEST(Propagate, ThousandStepsGivesExactArrivalTime) {
+TEST(Propagate, ExactValuesWhereTheyAreExact) {
   CNetwork net;
   NodeHandle a = Add(net, NODE_INITIAL), b = Add(net, NODE_STATE);
   Link(net, a, b, 0.5);
+  Propagate(net, 2);
+  EXPECT_EQ(a->m_node.m_prob, 0.25);
+  EXPECT_EQ(a->m_node.m_time, -1.0);
+  EXPECT_EQ(b->m_node.m_prob, 0.75);
+  EXPECT_EQ(b->m_node.m_time, 1.0 / 0.75);
   Propagate(net, 1000);
-  EXPECT_EQ(G(b->m_node.m_prob), "1");
-  EXPECT_EQ(G(b->m_node.m_time), "2");
-  EXPECT_EQ(G(a->m_node.m_prob), "9.33264e-302");
-  EXPECT_LT(a->m_node.m_time, 0.0);
+  EXPECT_EQ(b->m_node.m_prob, 1.0);
+  EXPECT_EQ(a->m_node.m_prob, std::ldexp(1.0, -1000));
+}
+
+TEST(Propagate, NumbersNodesAndTouchesNothingElse) {
+  CNetwork net;
+  NodeHandle a = Add(net, NODE_INITIAL, "a"), z = Add(net, NODE_COMMENT, "z");
+  NodeHandle b = Add(net, NODE_STATE, "b");
+  CNetArc arc;
+  arc.m_prob = 0.25;
+  arc.m_var = "p";
+  arc.m_color = 0x123456;
+  net.AddArc(arc, a, b);
+  Propagate(net, 4);
+  EXPECT_EQ(a->m_index, 0);
+  EXPECT_EQ(z->m_index, 1);
+  EXPECT_EQ(b->m_index, 2);
+  const ArcEntry& stored = net.Arcs().front();
+  EXPECT_EQ(stored.m_arc.m_prob, 0.25);
+  EXPECT_EQ(stored.m_arc.m_var, "p");
+  EXPECT_EQ(stored.m_arc.m_color, 0x123456);
+  EXPECT_EQ(z->m_node.m_name, "z");
+}
+
+TEST(Propagate, EmptyNetwork) {
+  CNetwork net;
+  Propagate(net, 1000);
+  EXPECT_EQ(net.NodeCount(), 0);
+}
+
+// Random networks of every kind of node and arc the model allows, with
+// removals so that the lists no longer follow their storage, checked against
+// the plain loop bit for bit. Sizes cross the point where the steps are
+// shared between threads.
+TEST(Propagate, SameBitsAsThePlainLoop) {
+  std::mt19937_64 rng(20261216);
+  const double specials[] = {0.0,
+                             -0.0,
+                             1.0,
+                             1.5,
+                             -0.25,
+                             1e300,
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::denorm_min()};
+  struct Size {
+    int nodes;
+    int arcs;
+    std::vector<int32_t> steps;
+  };
+  const std::vector<Size> sizes = {{1, 1, {0, 1, 7}},          {2, 4, {-5, 0, 1, 2, 50}},
+                                   {12, 40, {1, 3, 100}},      {300, 900, {1, 17, 200}},
+                                   {40000, 200000, {1, 2, 5}}, {60000, 300000, {3}}};
+  for (const Size& size : sizes) {
+    for (int variant = size.nodes > 1000 ? 1 : 0; variant < 3; ++variant) {
+      CNetwork net;
+      std::vector<NodeHandle> nodes;
+      std::uniform_int_distribution<int> kind(variant == 0 ? 0 : -1, 3);
+      for (int i = 0; i < size.nodes; ++i) nodes.push_back(Add(net, kind(rng)));
+      std::uniform_int_distribution<int> pick(0, size.nodes - 1);
+      std::uniform_real_distribution<double> prob(-0.2, 1.3);
+      for (int i = 0; i < size.arcs; ++i) {
+        CNetArc arc;
+        arc.m_prob = (rng() % 16 == 0) ? specials[rng() % std::size(specials)] : prob(rng);
+        if (variant < 2 && std::isnan(arc.m_prob)) arc.m_prob = 0.5;  // NaN in one variant
+        net.AddArc(arc, nodes[pick(rng)], nodes[pick(rng)]);
+      }
+      if (variant == 2 && size.nodes > 2) {
+        // Remove some nodes and re-add others into their storage.
+        for (int i = 0; i < size.nodes / 10 + 1; ++i) {
+          const int k = pick(rng);
+          if (!nodes[k]) continue;
+          net.RemoveNode(nodes[k]);
+          nodes[k] = NodeHandle();
+        }
+        for (NodeHandle& h : nodes)
+          if (!h) h = Add(net, kind(rng));
+        for (int i = 0; i < size.arcs / 10; ++i) {
+          CNetArc arc;
+          arc.m_prob = prob(rng);
+          net.AddArc(arc, nodes[pick(rng)], nodes[pick(rng)]);
+        }
+      }
+      for (int32_t steps : size.steps) {
+        const Result want = PlainPropagate(net, steps);
+        Propagate(net, steps);
+        size_t k = 0;
+        bool same = true;
+        for (const NodeEntry& e : net.Nodes()) {
+          same = same && SameBits(e.m_node.m_prob, want.prob[k]) &&
+                 SameBits(e.m_node.m_time, want.time[k]);
+          ++k;
+        }
+        EXPECT_TRUE(same) << size.nodes << " nodes, " << size.arcs << " arcs, variant " << variant
+                          << ", " << steps << " steps";
+      }
+    }
+  }
 }
 
 }  // namespace
