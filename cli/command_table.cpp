@@ -8,6 +8,10 @@ const CliCommand kCommands[] = {
      "index,kind,name,probability,time",
      RunCalc},
     {"info", "FILE", "print the version, zoom, window, settings and counts of FILE", RunInfo},
+    {"render", "FILE OUT [--zoom Z]",
+     "draw FILE as the editor shows it, at zoom 1 or Z, into OUT\n"
+     "(.png, .svg or .pdf)",
+     RunRender},
     {"resave", "IN OUT", "read IN and write it to OUT as the editor saves it", RunResave},
 };
 

@@ -24,6 +24,7 @@ std::span<const CliCommand> Commands();
 
 int RunCalc(const QStringList& args);
 int RunInfo(const QStringList& args);
+int RunRender(const QStringList& args);
 int RunResave(const QStringList& args);
 
 // Helpers shared by the subcommands.

@@ -1,19 +1,31 @@
 #pragma once
 
+#include <functional>
+
 #include <QAbstractScrollArea>
 #include <QString>
 
 #include "command_target.h"
+#include "geometry.h"
+#include "network.h"
+#include "view_mapping.h"
 
 class CWendrelDoc;
+class QDialog;
+class QPainter;
+
+enum EditMode { ModeSelect = 0, ModeNode = 1, ModeArc = 2, ModeComment = 3 };
 
 // The one view of the main window: draws the live network, scrolls and zooms
-// over it, and edits it with the mouse.
+// over it, and edits it with the mouse. Everything it draws is read from the
+// document at each paint; its own state is the editing mode and the drag in
+// progress.
 class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   Q_OBJECT
 
  public:
   explicit CWendrelView(CWendrelDoc& doc, QWidget* parent = nullptr);
+  ~CWendrelView() override;
 
   CWendrelDoc& GetDocument() const { return m_doc; }
 
@@ -23,10 +35,98 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   bool OnCommand(int id) override;
   bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
+  // Geometry and zoom (view_geometry.cpp).
+  CViewMapping GetMapping() const;
+  CPoint DeviceToLogical(QPoint device) const { return GetMapping().DeviceToLogical(device); }
+  // Scroll range = the scaled size, page step a tenth, line step a hundredth.
+  void ApplyScrollSizes();
+  void OnZoomIn();
+  void OnZoomOut();
+  void OnZoomFree();
+
+  // Painting (view_paint.cpp). Draws the whole drawing area scaled to fit
+  // `printableArea` (device units of the painter's device), as on screen,
+  // selection marks included, and refreshes the info line.
+  void PaintForPrinter(QPainter& painter, const QRect& printableArea);
+
+  // Editing mode and mouse (view_mouse.cpp).
+  EditMode GetMode() const { return m_mode; }
+  void SetMode(EditMode mode);
+  // True from a left-button press on the view to its release.
+  bool IsDragging() const { return m_drag != Drag::None; }
+  // Ends a drag in progress as its release would; the main window calls it
+  // before closing or replacing the document, so that no drag outlives them.
+  void EndDrag();
+  // The first node (or arc) in list order whose bounds hold the point.
+  NodeHandle HitTestNode(CPoint p) const;
+  ArcHandle HitTestArc(CPoint p) const;
+
+  // Editing commands (view_edit.cpp).
+  void OnLButtonDblClk();
+  void OnEditCut();
+  void OnEditSelectAll();
+  void OnOptions();
+
+  // Modal dialogs run through this; tests put in a runner that fills the
+  // dialog and returns its result without showing it.
+  using DialogRunner = std::function<int(QDialog&)>;
+  void SetDialogRunner(DialogRunner runner);
+
  signals:
   // The info line for the status bar's message pane, after every paint.
   void messageText(const QString& text);
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
  private:
+  int RunDialog(QDialog& dialog);
+  // Sets the zoom if the scaled size stays within the limits asked for.
+  bool TrySetZoom(double zoom, bool checkLow, bool checkHigh);
+  void Repaint();
+  // The network, its marks and the drag feedback on a mapped painter.
+  void OnDraw(QPainter& painter, const QColor& textBackground);
+
+  // What a left-button press has turned into, until its release.
+  enum class Drag {
+    None,
+    PressedNode,  // on a node, no movement yet
+    Moving,       // moving the selected nodes
+    RubberBand,   // selecting by a rectangle
+    Arc,          // drawing an arc from a node
+  };
+
+  void OnLButtonDown(bool shift, QPoint point);
+  void PressNode(NodeHandle node, bool shift, CPoint p);
+  NodeHandle CreateState(CPoint p);
+  void CreateComment(CPoint p);
+  void DragTo(CPoint p);
+  void FinishRubberBand();
+  void FinishArc();
+  // The rubber band or the arc line, inverted over the painted network.
+  void DrawFeedback(QPainter& painter);
+  void UpdateCursor();
+  // Commands that change the network, the selection or the mapping wait
+  // while a drag holds handles into the network.
+  static bool IsHeldDuringDrag(int id);
+  bool OnModeCommand(int id);
+  bool OnUpdateModeCommand(int id, CCmdUI& ui);
+
   CWendrelDoc& m_doc;
+  DialogRunner m_runDialog;
+  EditMode m_mode = ModeSelect;
+  Drag m_drag = Drag::None;
+  QPoint m_lastDevice;     // the last pointer position of the drag
+  CPoint m_prev;           // moving: where the last step ended
+  CRect m_rubber;          // (press point, pointer), not normalised
+  NodeHandle m_arcSource;  // arc: the pressed node
+  NodeHandle m_arcTarget;  // arc: the node under the last movement
+  CPoint m_arcStart;
+  CPoint m_arcEnd;
 };

@@ -1,0 +1,205 @@
+#include "net_draw.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A double truncated toward zero, kept inside the range of a coordinate.
+int32_t TruncToCoordinate(double v) {
+  constexpr double lo = std::numeric_limits<int32_t>::min();
+  constexpr double hi = std::numeric_limits<int32_t>::max();
+  if (!(v > lo)) return std::numeric_limits<int32_t>::min();
+  if (!(v < hi)) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(v);
+}
+
+std::string ToChars(double value, std::chars_format format, int precision) {
+  // Wide enough for the largest double in fixed notation.
+  char buffer[400];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, precision);
+  return std::string(buffer, result.ptr);
+}
+
+// "%s" stops at the first NUL byte.
+std::string_view AsCString(const std::string& s) {
+  return std::string_view(s.c_str());
+}
+
+// A node's label, as drawn beside it.
+std::string NodeLabel(const CNetNode& node) {
+  std::string text(AsCString(node.m_name));
+  if (node.m_kind != NODE_COMMENT) text += "(" + FormatFixed(node.m_prob, 2) + ")";
+  return text;
+}
+
+std::string ArcLabel(const CNetArc& arc) {
+  return arc.m_var.empty() ? FormatFixed(arc.m_prob, 2) : std::string(AsCString(arc.m_var));
+}
+
+// Bounds that hold everything one element draws: no glyph is wider than 16
+// units per byte nor taller than 20, and an arrowhead stays within 7 units
+// of its line.
+struct Extent {
+  int64_t left, top, right, bottom;
+  void Add(int64_t l, int64_t t, int64_t r, int64_t b) {
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+  }
+  void AddLabel(CPoint p, size_t bytes) {
+    Add(p.x, p.y, p.x + 16 * static_cast<int64_t>(bytes) + 1, int64_t(p.y) + 21);
+  }
+  CRect ToRect() const {
+    auto clamp = [](int64_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                      std::numeric_limits<int32_t>::max()));
+    };
+    return {clamp(left), clamp(top), clamp(right), clamp(bottom)};
+  }
+};
+
+CRect NodeExtent(const CNetNode& node, bool showInfo) {
+  const CRect b = node.GetBounds();
+  Extent e{b.left, b.top, int64_t(b.right) + 1, int64_t(b.bottom) + 1};
+  if (showInfo) {
+    const int offset = node.m_kind < NODE_COMMENT ? 15 : 0;
+    e.AddLabel({node.m_pos.x + offset, node.m_pos.y}, NodeLabel(node).size());
+  }
+  return e.ToRect();
+}
+
+CRect ArcExtent(const CNetArc& arc, CPoint from, CPoint to, bool showInfo) {
+  Extent e{int64_t(std::min(from.x, to.x)) - 7, int64_t(std::min(from.y, to.y)) - 7,
+           int64_t(std::max(from.x, to.x)) + 8, int64_t(std::max(from.y, to.y)) + 8};
+  if (showInfo) e.AddLabel(ArcLabelPoint(from, to), ArcLabel(arc).size());
+  return e.ToRect();
+}
+
+}  // namespace
+
+std::string FormatG(double value) {
+  return ToChars(value, std::chars_format::general, 6);
+}
+
+std::string FormatFixed(double value, int decimals) {
+  return ToChars(value, std::chars_format::fixed, decimals);
+}
+
+void CNetNode::Draw(CDrawContext& dc, bool showInfo) const {
+  int offset = 0;
+  if (m_kind < NODE_COMMENT) {
+    CRect r = GetBounds();
+    r = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    if (m_kind == NODE_INITIAL) {
+      const DcBrush old = dc.SelectBrush(DcBrush::SolidBrush(0));
+      dc.Ellipse(r);
+      dc.SelectBrush(old);
+    } else {
+      dc.Ellipse(r);
+    }
+    offset = 15;
+  }
+  if (!showInfo) return;
+  dc.TextOut({m_pos.x + offset, m_pos.y}, NodeLabel(*this));
+}
+
+void CNetNode::DrawSelection(CDrawContext& dc) const {
+  const DcBrush old = dc.SelectBrush(DcBrush::HollowBrush());
+  dc.Rectangle(GetBounds());
+  dc.SelectBrush(old);
+}
+
+void CNetArc::Draw(CDrawContext& dc, CPoint from, CPoint to, bool showInfo) const {
+  const DcPen old = dc.SelectPen(DcPen::SolidPen(static_cast<uint32_t>(m_color)));
+  DrawArrow(dc, from.x, from.y, to.x, to.y, ARROW_LENGTH);
+  dc.SelectPen(old);
+  if (!showInfo) return;
+  dc.TextOut(ArcLabelPoint(from, to), ArcLabel(*this));
+}
+
+void DrawArcSelection(CDrawContext& dc, CPoint from, CPoint to) {
+  const DcBrush old = dc.SelectBrush(DcBrush::HollowBrush());
+  dc.Rectangle(ArcHitBox(from, to));
+  dc.SelectBrush(old);
+}
+
+void DrawArrow(CDrawContext& dc, int x1, int y1, int x2, int y2, int len) {
+  dc.MoveTo({x1, y1});
+  dc.LineTo({x2, y2});
+  if (len < 1) return;
+  const double dx = static_cast<double>(x2) - x1;
+  const double dy = static_cast<double>(y2) - y1;
+  const double length = std::sqrt(dx * dx + dy * dy);
+  if (length < len) return;
+  const double ux = dx * (len / length);
+  const double uy = dy * (len / length);
+  const double bx = x2 - ux;
+  const double by = y2 - uy;
+  const double wx = 0.4 * ux;
+  const double wy = 0.4 * uy;
+  const CPoint head[3] = {
+      {x2, y2},
+      {TruncToCoordinate(bx - wy), TruncToCoordinate(by + wx)},
+      {TruncToCoordinate(bx + wy), TruncToCoordinate(by - wx)},
+  };
+  const DcBrush old = dc.SelectBrush(DcBrush::SolidBrush(0));
+  dc.FillPolygon(head);
+  dc.SelectBrush(old);
+}
+
+void DrawLine(CDrawContext& dc, CPoint a, CPoint b) {
+  dc.MoveTo(a);
+  dc.LineTo(b);
+}
+
+void DrawFrame(CDrawContext& dc, const CRect& r) {
+  dc.MoveTo({r.left, r.top});
+  dc.LineTo({r.left, r.bottom});
+  dc.LineTo({r.right, r.bottom});
+  dc.LineTo({r.right, r.top});
+  dc.LineTo({r.left, r.top});
+}
+
+void DrawNetwork(CDrawContext& dc, const NetworkDrawing& drawing) {
+  const CNetwork& net = *drawing.m_network;
+  // Elements that cannot show are skipped; what shows is drawn exactly as
+  // without the test, and in the same order.
+  for (const NodeEntry& e : net.Nodes())
+    if (dc.MayShow(NodeExtent(e.m_node, drawing.m_showNodeInfo)))
+      e.m_node.Draw(dc, drawing.m_showNodeInfo);
+  for (const ArcEntry& a : net.Arcs()) {
+    const CPoint from = a.m_from->m_node.m_pos;
+    const CPoint to = a.m_to->m_node.m_pos;
+    if (dc.MayShow(ArcExtent(a.m_arc, from, to, drawing.m_showArcInfo)))
+      a.m_arc.Draw(dc, from, to, drawing.m_showArcInfo);
+  }
+  const DcPen old = dc.SelectPen(DcPen::SolidPen(SELECTION_GREY));
+  if (drawing.m_selNodes)
+    for (NodeHandle n : *drawing.m_selNodes) n->m_node.DrawSelection(dc);
+  if (drawing.m_selArcs)
+    for (ArcHandle a : *drawing.m_selArcs)
+      DrawArcSelection(dc, a->m_from->m_node.m_pos, a->m_to->m_node.m_pos);
+  dc.SelectPen(old);
+}
+
+std::string InfoLine(const CNetwork& network, const std::set<NodeHandle>& selNodes,
+                     const std::set<ArcHandle>& selArcs) {
+  if (selNodes.size() == 1) {
+    const CNetNode& node = (*selNodes.begin())->m_node;
+    if (node.m_kind == NODE_COMMENT) return {};
+    return "状態 " + std::string(AsCString(node.m_name)) + " の 定常確率 " + FormatG(node.m_prob) +
+           "  時間 " + (node.m_time >= 0 ? FormatG(node.m_time) : std::string("--"));
+  }
+  if (selArcs.size() == 1) {
+    const CNetArc& arc = (*selArcs.begin())->m_arc;
+    std::string text = "遷移確率 " + FormatG(arc.m_prob);
+    if (!arc.m_var.empty()) text += " (" + std::string(AsCString(arc.m_var)) + ")";
+    return text;
+  }
+  return "状態数 " + std::to_string(network.CountStates()) + "  遷移数 " +
+         std::to_string(network.ArcCount());
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+// Texts of the network view: the zoom and comment dialogs and the refused
+// zoom factor.
+inline constexpr char TEXT_VIEW_ZOOM_CAPTION[] = "倍率設定";
+inline constexpr char TEXT_VIEW_ZOOM_PROMPT[] = "倍率";
+inline constexpr char TEXT_VIEW_ZOOM_INVALID[] = "倍率が無効です";
+inline constexpr char TEXT_VIEW_NEW_COMMENT_CAPTION[] = "コメント入力";
+inline constexpr char TEXT_VIEW_COMMENT_CAPTION[] = "コメント";
+inline constexpr char TEXT_VIEW_COMMENT_PROMPT[] = "コメント";

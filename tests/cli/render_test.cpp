@@ -1,0 +1,126 @@
+// wendrel-cli render: pictures of a network file in three formats.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "wendrel_doc.h"
+
+namespace {
+
+struct RenderRun {
+  int status = -1;
+  QByteArray err;
+};
+
+RenderRun Render(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(WENDREL_CLI), QStringList{"render"} + args);
+  RenderRun r;
+  if (!p.waitForFinished(60000)) return r;
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+class RenderCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // 300 x 200 at a saved zoom of 3: an initial state at (100, 50), a
+    // state at (200, 150) with an arc between them.
+    CWendrelDoc doc;
+    doc.m_settings.m_width = 300;
+    doc.m_settings.m_height = 200;
+    doc.m_zoom = 3.0;
+    CNetNode n;
+    n.m_kind = NODE_INITIAL;
+    n.m_name = "A";
+    n.m_pos = {100, 50};
+    const NodeHandle a = doc.GetNetwork().AddNode(n);
+    n.m_kind = NODE_STATE;
+    n.m_name = "B";
+    n.m_pos = {200, 150};
+    const NodeHandle b = doc.GetNetwork().AddNode(n);
+    CNetArc arc;
+    arc.m_prob = 0.5;
+    arc.m_color = 0x0000FF;
+    doc.GetNetwork().AddArc(arc, a, b);
+    doc.Recalculate();
+    ASSERT_TRUE(doc.OnSaveDocument(Path("net.net"), nullptr));
+  }
+  QString Path(const char* name) const { return m_dir.filePath(QString::fromUtf8(name)); }
+
+  QTemporaryDir m_dir;
+};
+
+TEST_F(RenderCli, PngAtZoomOneOrTheGivenZoom) {
+  struct Case {
+    QStringList extra;
+    QSize size;
+    double scale;
+  };
+  const Case cases[] = {
+      {{}, {300, 200}, 1.0}, {{"--zoom", "2"}, {600, 400}, 2.0}, {{"--zoom=0.5"}, {150, 100}, 0.5}};
+  for (const Case& c : cases) {
+    const RenderRun r =
+        Render(QStringList{Path("net.net"), Path("out.png")} + QStringList(c.extra));
+    ASSERT_EQ(r.status, 0) << r.err.constData();
+    const QImage image(Path("out.png"));
+    ASSERT_EQ(image.size(), c.size);
+    auto at = [&](double x, double y) {
+      return image.pixelColor(int(x * c.scale), int(y * c.scale));
+    };
+    EXPECT_EQ(at(96, 53), QColor(Qt::black)) << "the filled initial state";
+    EXPECT_EQ(at(200, 150), QColor(Qt::white)) << "the hollow state";
+    EXPECT_EQ(at(10, 190), QColor(Qt::white));
+    // Somewhere along the arc's first stretch lies red ink.
+    bool red = false;
+    for (int x = 115; x < 140 && !red; ++x)
+      for (int dy = -2; dy <= 2; ++dy) red = red || at(x, 50 + (x - 100) + dy) == QColor(Qt::red);
+    EXPECT_TRUE(red);
+  }
+}
+
+TEST_F(RenderCli, SvgAndPdfByExtension) {
+  ASSERT_EQ(Render({Path("net.net"), Path("out.svg")}).status, 0);
+  QFile svg(Path("out.svg"));
+  ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+  const QByteArray text = svg.readAll();
+  EXPECT_TRUE(text.contains("<svg")) << text.left(200).constData();
+  EXPECT_TRUE(text.contains("viewBox=\"0 0 300 200\""));
+
+  ASSERT_EQ(Render({Path("net.net"), Path("out.pdf"), "--zoom", "2"}).status, 0);
+  QFile pdf(Path("out.pdf"));
+  ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+  const QByteArray bytes = pdf.readAll();
+  EXPECT_TRUE(bytes.startsWith("%PDF-"));
+  EXPECT_TRUE(bytes.contains("/MediaBox [0 0 600.000000 400.000000]"))
+      << "one page the drawing's size";
+}
+
+TEST_F(RenderCli, RefusesBadArgumentsAndFiles) {
+  struct Case {
+    QStringList args;
+    int status;
+  };
+  const Case cases[] = {
+      {{Path("net.net")}, 1},
+      {{Path("net.net"), Path("out.gif")}, 1},
+      {{Path("net.net"), Path("out.png"), "--zoom"}, 1},
+      {{Path("net.net"), Path("out.png"), "--zoom", "2x"}, 1},
+      {{Path("net.net"), Path("out.png"), "--zoom", "0.001"}, 1},
+      {{Path("net.net"), Path("out.png"), "--zoom", "200"}, 1},
+      {{Path("net.net"), Path("out.png"), "--bogus"}, 1},
+      {{Path("missing.net"), Path("out.png")}, 2},
+      {{Path("net.net"), Path("no/such/dir/out.png")}, 2},
+  };
+  for (const Case& c : cases) {
+    const RenderRun r = Render(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args.join(' ').toStdString();
+    EXPECT_FALSE(r.err.isEmpty());
+  }
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// Editing modes, cursors, hit testing and the left-button press with its
+// drags. A drag is a state of the view between press and release, not a
+// loop of its own: painting and other events go on meanwhile.
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+#include <QBitmap>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "command_ids.h"
+#include "input_dlg.h"
+#include "net_draw.h"
+#include "qt_draw_context.h"
+#include "texts_view.h"
+#include "variables.h"
+#include "wendrel_doc.h"
+#include "wendrel_view.h"
+
+namespace {
+
+// A node moved by a step, kept inside the coordinate range.
+int32_t Shifted(int32_t v, int64_t step) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v + step, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+// A 32 x 32 black-and-white pointer: the arrow with its tip at (1, 1) and an
+// emblem for the mode at the lower right.
+QCursor MakeModeCursor(EditMode mode) {
+  QImage image(32, 32, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  const QPointF arrow[] = {{1, 1}, {1, 17}, {5, 13}, {8, 20}, {10, 19}, {7, 12}, {12, 12}};
+  p.setPen(QPen(Qt::white, 1));
+  p.setBrush(Qt::black);
+  p.drawPolygon(arrow, 7);
+  QPen ink(Qt::black, 2);
+  p.setBrush(Qt::NoBrush);
+  // A white halo under the emblem keeps it visible on dark pictures.
+  QPen halo(Qt::white, 4);
+  auto stroke = [&](const std::function<void()>& draw) {
+    p.setPen(halo);
+    draw();
+    p.setPen(ink);
+    draw();
+  };
+  switch (mode) {
+    case ModeNode:
+      stroke([&] { p.drawEllipse(QPointF(23, 23), 5, 5); });
+      break;
+    case ModeArc:
+      stroke([&] { p.drawLine(QPointF(17, 29), QPointF(29, 17)); });
+      break;
+    case ModeComment:
+      stroke([&] {
+        p.drawLine(QPointF(17, 29), QPointF(23, 16));
+        p.drawLine(QPointF(23, 16), QPointF(29, 29));
+        p.drawLine(QPointF(19.5, 24), QPointF(26.5, 24));
+      });
+      break;
+    case ModeSelect:
+      break;
+  }
+  p.end();
+  return QCursor(QPixmap::fromImage(image), 1, 1);
+}
+
+}  // namespace
+
+void CWendrelView::SetMode(EditMode mode) {
+  m_mode = mode;
+  UpdateCursor();
+}
+
+void CWendrelView::UpdateCursor() {
+  // Set on the view itself, the viewport and the scroll bars show it too.
+  if (m_mode == ModeSelect)
+    unsetCursor();
+  else
+    setCursor(MakeModeCursor(m_mode));
+}
+
+bool CWendrelView::OnModeCommand(int id) {
+  switch (id) {
+    case ID_MODE_SELECT:
+      SetMode(ModeSelect);
+      return true;
+    case ID_MODE_NODE:
+      SetMode(ModeNode);
+      return true;
+    case ID_MODE_ARC:
+      SetMode(ModeArc);
+      return true;
+    case ID_MODE_COMMENT:
+      SetMode(ModeComment);
+      return true;
+    case ID_NEXT_MODE:
+      SetMode(static_cast<EditMode>((m_mode + 1) % 4));
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CWendrelView::OnUpdateModeCommand(int id, CCmdUI& ui) {
+  EditMode mode;
+  switch (id) {
+    case ID_MODE_SELECT:
+      mode = ModeSelect;
+      break;
+    case ID_MODE_NODE:
+      mode = ModeNode;
+      break;
+    case ID_MODE_ARC:
+      mode = ModeArc;
+      break;
+    case ID_MODE_COMMENT:
+      mode = ModeComment;
+      break;
+    case ID_NEXT_MODE:
+      ui.enabled = true;
+      return true;
+    default:
+      return false;
+  }
+  ui.enabled = true;
+  ui.checked = m_mode == mode;
+  return true;
+}
+
+NodeHandle CWendrelView::HitTestNode(CPoint p) const {
+  for (NodeEntry& e : m_doc.GetNetwork().Nodes())
+    if (e.m_node.GetBounds().Contains(p)) return NodeHandle(&e);
+  return {};
+}
+
+ArcHandle CWendrelView::HitTestArc(CPoint p) const {
+  for (ArcEntry& a : m_doc.GetNetwork().Arcs())
+    if (ArcHitBox(a.m_from->m_node.m_pos, a.m_to->m_node.m_pos).Contains(p)) return ArcHandle(&a);
+  return {};
+}
+
+void CWendrelView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  if (m_drag != Drag::None) {
+    // The left button cannot go down twice: the release of the drag was lost
+    // (to another window, say). End that drag and let this press go.
+    EndDrag();
+    return;
+  }
+  if (QWidget* grabber = QWidget::mouseGrabber(); grabber && grabber != viewport()) return;
+  OnLButtonDown(event->modifiers() & Qt::ShiftModifier, event->position().toPoint());
+}
+
+void CWendrelView::OnLButtonDown(bool shift, QPoint point) {
+  const CPoint p = DeviceToLogical(point);
+  m_lastDevice = point;
+  NodeHandle node = HitTestNode(p);
+  if (!node) {
+    m_doc.m_selNodes.clear();
+    if (const ArcHandle arc = HitTestArc(p)) {
+      auto& arcs = m_doc.m_selArcs;
+      if (!arcs.contains(arc)) {
+        if (!shift) arcs.clear();
+        arcs.insert(arc);
+      } else if (shift) {
+        arcs.erase(arc);
+      }
+      // The node selection may just have been emptied: repaint in any case.
+      Repaint();
+      return;
+    }
+    m_doc.m_selArcs.clear();
+    switch (m_mode) {
+      case ModeSelect:
+        m_rubber = {p.x, p.y, p.x, p.y};
+        m_drag = Drag::RubberBand;
+        Repaint();
+        return;
+      case ModeNode:
+        node = CreateState(p);
+        break;
+      case ModeComment:
+        CreateComment(p);
+        return;
+      case ModeArc:
+        Repaint();  // the emptied selection should not linger on screen
+        return;
+    }
+  }
+  PressNode(node, shift, p);
+}
+
+void CWendrelView::PressNode(NodeHandle node, bool shift, CPoint p) {
+  m_doc.m_selArcs.clear();
+  auto& nodes = m_doc.m_selNodes;
+  if (!nodes.contains(node)) {
+    if (!shift) nodes.clear();
+    nodes.insert(node);
+  } else if (shift) {
+    nodes.erase(node);
+  }
+  Repaint();
+  if (m_mode == ModeArc) {
+    // The undo step is taken at the press, arc or no arc.
+    m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
+    m_arcSource = node;
+    m_arcTarget = {};
+    m_arcStart = m_arcEnd = node->m_node.m_pos;
+    m_drag = Drag::Arc;
+    return;
+  }
+  m_prev = p;
+  m_drag = Drag::PressedNode;
+}
+
+NodeHandle CWendrelView::CreateState(CPoint p) {
+  m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
+  CNetNode n;
+  n.m_kind = NODE_STATE;
+  n.m_prob = -1.0;
+  n.m_time = -1.0;
+  n.m_pos = p;
+  const NodeHandle node = m_doc.GetNetwork().AddNode(n);
+  m_doc.AfterEdit();
+  Repaint();
+  return node;
+}
+
+void CWendrelView::CreateComment(CPoint p) {
+  CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_NEW_COMMENT_CAPTION),
+                QString::fromUtf8(TEXT_VIEW_COMMENT_PROMPT), QString(), this);
+  if (RunDialog(dlg) != QDialog::Accepted) {
+    Repaint();
+    return;
+  }
+  m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
+  CNetNode n;
+  n.m_kind = NODE_COMMENT;
+  n.m_prob = -1.0;
+  n.m_time = -1.0;
+  n.m_pos = p;
+  n.m_name = dlg.m_text.toStdString();
+  m_doc.GetNetwork().AddNode(n);
+  m_doc.AfterEdit();
+  SetMode(ModeSelect);
+  Repaint();
+}
+
+void CWendrelView::mouseMoveEvent(QMouseEvent* event) {
+  if (m_drag == Drag::None) return;
+  if (!(event->buttons() & Qt::LeftButton)) {
+    // The release went elsewhere; the drag ends where it stands.
+    EndDrag();
+    return;
+  }
+  const QPoint point = event->position().toPoint();
+  if (point == m_lastDevice) return;  // not a movement
+  m_lastDevice = point;
+  DragTo(DeviceToLogical(point));
+}
+
+void CWendrelView::DragTo(CPoint p) {
+  switch (m_drag) {
+    case Drag::None:
+      return;
+    case Drag::PressedNode:
+      m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
+      // Positions do not enter the calculation: no recalculation.
+      m_doc.SetModifiedFlag(true);
+      m_drag = Drag::Moving;
+      [[fallthrough]];
+    case Drag::Moving: {
+      const int64_t dx = int64_t(p.x) - m_prev.x;
+      const int64_t dy = int64_t(p.y) - m_prev.y;
+      for (NodeHandle n : m_doc.m_selNodes) {
+        CPoint& pos = n->m_node.m_pos;
+        pos = {Shifted(pos.x, dx), Shifted(pos.y, dy)};
+      }
+      m_prev = p;
+      break;
+    }
+    case Drag::RubberBand:
+      m_rubber.right = p.x;
+      m_rubber.bottom = p.y;
+      break;
+    case Drag::Arc:
+      m_arcTarget = HitTestNode(p);
+      if (m_arcTarget && m_arcTarget->m_node.m_kind != NODE_COMMENT) p = m_arcTarget->m_node.m_pos;
+      m_arcEnd = p;
+      break;
+  }
+  Repaint();
+}
+
+void CWendrelView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  EndDrag();
+}
+
+void CWendrelView::EndDrag() {
+  const Drag drag = m_drag;
+  m_drag = Drag::None;
+  switch (drag) {
+    case Drag::None:
+    case Drag::PressedNode:
+    case Drag::Moving:
+      return;
+    case Drag::RubberBand:
+      FinishRubberBand();
+      break;
+    case Drag::Arc:
+      FinishArc();
+      break;
+  }
+  Repaint();
+}
+
+void CWendrelView::FinishRubberBand() {
+  CRect r = m_rubber;
+  if (r.left > r.right) std::swap(r.left, r.right);
+  if (r.top > r.bottom) std::swap(r.top, r.bottom);
+  for (NodeEntry& e : m_doc.GetNetwork().Nodes())
+    if (r.Contains(e.m_node.m_pos)) m_doc.m_selNodes.insert(NodeHandle(&e));
+}
+
+void CWendrelView::FinishArc() {
+  const NodeHandle source = m_arcSource;
+  const NodeHandle target = m_arcTarget;
+  m_arcSource = m_arcTarget = {};
+  CNetwork& net = m_doc.GetNetwork();
+  if (!target || target->m_node.m_kind == NODE_COMMENT || target == source ||
+      net.FindArc(source, target))
+    return;
+  m_doc.m_selNodes.clear();
+  m_doc.m_selArcs.clear();
+  CNetArc arc;
+  arc.m_prob = 0.0;
+  arc.m_color = 0;
+  const auto [handle, added] = net.AddArc(arc, source, target);
+  if (added) {
+    ApplyDefaultProbabilityText(handle->m_arc, m_doc.m_settings.m_defaultProb);
+    m_doc.m_selArcs.insert(handle);
+  }
+  m_doc.AfterEdit();
+}
+
+void CWendrelView::DrawFeedback(QPainter& painter) {
+  if (m_drag != Drag::RubberBand && m_drag != Drag::Arc) return;
+  CQtDrawContext dc(painter, Qt::white);
+  const RasterOp old = dc.SetRop2(RasterOp::Not);
+  if (m_drag == Drag::RubberBand)
+    DrawFrame(dc, m_rubber);
+  else
+    DrawLine(dc, m_arcStart, m_arcEnd);
+  dc.SetRop2(old);
+}
+
+void CWendrelView::mouseDoubleClickEvent(QMouseEvent* event) {
+  // The second press of a double-click arrives as this event alone and acts
+  // on what the first press selected.
+  if (event->button() != Qt::LeftButton || m_drag != Drag::None) return;
+  OnLButtonDblClk();
+}
