@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QSettings>
 
 #include "about_dlg.h"
 #include "help_file.h"
+#include "wendrel_view.h"
 
 #include "command_ids.h"
 #include "main_frame.h"
@@ -60,8 +64,17 @@ bool CWendrelApp::InitInstance(const QStringList& arguments) {
 void CWendrelApp::CreateMainFrame() {
   if (m_frame) return;
   m_frame = std::make_unique<CMainFrame>(m_doc, this);
-  m_frame->SetCloseQuery([this] { return SaveModified(); });
-  m_frame->SetDropHandler([this](const QString& path) { OpenWithPrompt(path); });
+  // A drag in the view must not outlive the document it edits.
+  m_frame->SetCloseQuery([this] {
+    m_frame->GetView()->EndDrag();
+    return SaveModified();
+  });
+  m_frame->SetDropHandler([this](const QString& path) {
+    m_frame->GetView()->EndDrag();
+    OpenWithPrompt(path);
+  });
+  m_frame->GetView()->SetDialogRunner(
+      [this](QDialog& dialog) { return m_prompts->RunDialog(dialog); });
   ShowRecentFiles();
 }
 
@@ -101,9 +114,49 @@ bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
   return false;
 }
 
-bool CWendrelApp::PrintFromCommandLine(const CCommandLineInfo&) {
-  m_prompts->ShowError(nullptr, Text(app_text::kPrintUnavailable));
-  return false;
+bool CWendrelApp::PrintFromCommandLine(const CCommandLineInfo& info) {
+  // Printing from the command line runs unattended: a missing printer is
+  // one line on the error stream, never a dialog that waits for somebody.
+  QPrinter& printer = GetPrinter();
+  if (!info.m_pdfFile.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(info.m_pdfFile);
+  } else if (info.m_shellCommand == CCommandLineInfo::FilePrintTo) {
+    if (QPrinterInfo::printerInfo(info.m_printerName).isNull()) {
+      std::fprintf(stderr, "wendrel: no printer named \"%s\"\n", qPrintable(info.m_printerName));
+      return false;
+    }
+    printer.setPrinterName(info.m_printerName);
+  } else if (QPrinterInfo::defaultPrinter().isNull()) {
+    std::fprintf(stderr, "wendrel: no printer is available\n");
+    return false;
+  }
+  if (!m_frame->GetView()->PrintPage(printer)) {
+    std::fprintf(stderr, "wendrel: the printer could not start printing\n");
+    return false;
+  }
+  return true;
+}
+
+QPrinter& CWendrelApp::GetPrinter() {
+  if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *m_printer;
+}
+
+void CWendrelApp::OnFilePrint() {
+  bool failed = false;
+  if (!m_frame->GetView()->OnFilePrint(GetPrinter(), &failed) && failed)
+    m_prompts->ShowError(DialogParent(), Text(app_text::kPrintFailed));
+}
+
+void CWendrelApp::OnFilePrintPreview() {
+  m_frame->GetView()->OnFilePrintPreview(GetPrinter());
+}
+
+void CWendrelApp::OnFilePrintSetup() {
+  // The dialog changes the printer only when it is accepted.
+  QPageSetupDialog dialog(&GetPrinter(), DialogParent());
+  m_prompts->RunDialog(dialog);
 }
 
 void CWendrelApp::OnAbout() {
@@ -290,6 +343,15 @@ bool CWendrelApp::OnCommand(int id) {
     case ID_APP_ABOUT:
       OnAbout();
       return true;
+    case ID_FILE_PRINT:
+      OnFilePrint();
+      return true;
+    case ID_FILE_PRINT_PREVIEW:
+      OnFilePrintPreview();
+      return true;
+    case ID_FILE_PRINT_SETUP:
+      OnFilePrintSetup();
+      return true;
     case ID_HELP_FILE:
       OpenHelpFile();
       return true;
@@ -310,6 +372,9 @@ bool CWendrelApp::OnUpdateCommand(int id, CCmdUI& ui) {
     case ID_FILE_SAVE_AS:
     case ID_APP_EXIT:
     case ID_APP_ABOUT:
+    case ID_FILE_PRINT:
+    case ID_FILE_PRINT_PREVIEW:
+    case ID_FILE_PRINT_SETUP:
     case ID_HELP_FILE:
       ui.enabled = true;
       return true;

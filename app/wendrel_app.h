@@ -13,6 +13,7 @@
 #include "wendrel_doc.h"
 
 class CMainFrame;
+class QPrinter;
 
 // The application: one document, one main window with its one view, for the
 // whole run. It carries out the command line and the file commands (New,
@@ -45,7 +46,12 @@ class CWendrelApp : public CCmdTarget {
   void OnOpenRecentFile(int index);
   void OnAppExit();
   void OnAbout();
-
+  void OnFilePrint();
+  void OnFilePrintPreview();
+  void OnFilePrintSetup();
+  // The printer kept for the run: the default one until Print Setup or the
+  // print dialog chooses another.
+  QPrinter& GetPrinter();
   // Opens a file (a dropped one, say) after asking to save changes.
   void OpenWithPrompt(const QString& path);
 
@@ -79,5 +85,6 @@ class CWendrelApp : public CCmdTarget {
   int m_previewPages = 0;
   int m_exitCode = 0;
   CWendrelDoc m_doc;
+  std::unique_ptr<QPrinter> m_printer;
   std::unique_ptr<CMainFrame> m_frame;
 };

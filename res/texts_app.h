@@ -29,7 +29,7 @@ inline constexpr const char* kDefaultSuffix = "net";
 inline constexpr const char* kOpenCaption = "開く";
 inline constexpr const char* kSaveAsCaption = "名前を付けて保存";
 inline constexpr const char* kSavePrompt = "%1 への変更を保存しますか?";
-inline constexpr const char* kPrintUnavailable = "印刷機能はまだ使えません。";
+inline constexpr const char* kPrintFailed = "印刷を開始できませんでした。";
 inline constexpr const char* kUnregisterDone =
     "Wendrel はｼｽﾃﾑに登録情報を書き込まないため、削除するものはありません。";
 

@@ -13,6 +13,7 @@
 class CWendrelDoc;
 class QDialog;
 class QPainter;
+class QPrinter;
 
 enum EditMode { ModeSelect = 0, ModeNode = 1, ModeArc = 2, ModeComment = 3 };
 
@@ -66,6 +67,19 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   void OnEditCut();
   void OnEditSelectAll();
   void OnOptions();
+
+  // Printing (wendrel_view_print.cpp). A job is one page: the whole drawing
+  // area fitted to the printable area, whatever the zoom and scroll. The
+  // printer is the one the application keeps for the run; its dialogs run
+  // through RunDialog.
+  // The print dialog, then the page. False when nothing was printed;
+  // `failed` then tells a printer that could not start from a cancel.
+  bool OnFilePrint(QPrinter& printer, bool* failed = nullptr);
+  // The page on the printer as it is set, without a dialog; false when the
+  // printer could not start.
+  bool PrintPage(QPrinter& printer);
+  // The page in a preview window.
+  void OnFilePrintPreview(QPrinter& printer);
 
   // Modal dialogs run through this; tests put in a runner that fills the
   // dialog and returns its result without showing it.
