@@ -32,10 +32,13 @@ struct FlowTables {
   LargeArray<uint32_t> inSource;
   LargeArray<double> inProb;
   // For each arc, by arc-list position: its probability as the tables hold
-  // it, and where it sits in the two tables.
+  // it, and where it sits in the two tables. On large networks the layout
+  // notes the reverse, which arc each place holds (`placed`), and the
+  // positions are worked out from it when a probability first changes.
   LargeArray<double> weight;
   LargeArray<uint32_t> outPos;
   LargeArray<uint32_t> inPos;
+  bool placed = false;
   // Working arrays of a run, by place.
   LargeArray<double> prob;  // two steps' worth
   LargeArray<double> time;

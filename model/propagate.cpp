@@ -58,16 +58,22 @@ unsigned ThreadCount(size_t work) {
 // first dealt to about a thousand buckets of neighbouring places (sequential
 // streams), and each bucket, small enough to stay in cache, is then spread
 // to its places.
+constexpr size_t kDirectBelow = size_t{1} << 18;
+
+unsigned BucketShift(size_t count) {
+  constexpr size_t kBuckets = 1024;
+  unsigned shift = 0;
+  while (((count - 1) >> shift) + 1 > kBuckets) ++shift;
+  return shift;
+}
+
 template <class T>
 void Permute(size_t count, const uint32_t* pos, const T* values, T* table) {
-  constexpr size_t kDirectBelow = size_t{1} << 18;
-  constexpr size_t kBuckets = 1024;
   if (count < kDirectBelow) {
     for (size_t i = 0; i < count; ++i) table[pos[i]] = values[i];
     return;
   }
-  unsigned shift = 0;
-  while (((count - 1) >> shift) + 1 > kBuckets) ++shift;
+  const unsigned shift = BucketShift(count);
   const size_t buckets = ((count - 1) >> shift) + 1;
   // Every place is taken once, so bucket b holds exactly the places from
   // b << shift on, and its stream starts there.
@@ -81,6 +87,28 @@ void Permute(size_t count, const uint32_t* pos, const T* values, T* table) {
     value[o] = values[i];
   }
   for (size_t o = 0; o < count; ++o) table[key[o]] = value[o];
+}
+
+// Turns "which arc each place holds" into "where each arc is", in place of
+// the array; the same buckets as in Permute.
+void Invert(size_t count, LargeArray<uint32_t>& arcAt) {
+  LargeArray<uint32_t> where(count);
+  if (count < kDirectBelow) {
+    for (size_t o = 0; o < count; ++o) where[arcAt[o]] = static_cast<uint32_t>(o);
+  } else {
+    const unsigned shift = BucketShift(count);
+    const size_t buckets = ((count - 1) >> shift) + 1;
+    std::vector<size_t> next(buckets);
+    for (size_t b = 0; b < buckets; ++b) next[b] = b << shift;
+    LargeArray<uint32_t> key(count), value(count);
+    for (size_t o = 0; o < count; ++o) {
+      const size_t x = next[arcAt[o] >> shift]++;
+      key[x] = arcAt[o];
+      value[x] = static_cast<uint32_t>(o);
+    }
+    for (size_t x = 0; x < count; ++x) where[key[x]] = value[x];
+  }
+  arcAt = std::move(where);
 }
 
 // Places each arc's probability in both tables.
@@ -140,36 +168,88 @@ std::unique_ptr<FlowTables> BuildTables(CNetwork::NodeList& nodes, const CNetwor
   t.weight = LargeArray<double>(m);
   t.outPos = LargeArray<uint32_t>(m);
   t.inPos = LargeArray<uint32_t>(m);
-  LargeArray<uint32_t> source(m);
-  {
-    LargeArray<uint32_t> outNext(n), inNext(n);
-    std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
-    std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
-    size_t i = 0;
-    for (const ArcEntry& a : arcs) {
-      const uint32_t s = placeOfSlot[a.m_fromSlot];
-      const uint32_t d = placeOfSlot[a.m_toSlot];
-      t.weight[i] = a.m_arc.m_prob;
-      t.outPos[i] = outNext[s]++;
-      t.inPos[i] = inNext[d]++;
-      source[i] = s;
-      ++i;
-    }
-  }
   t.outProb = LargeArray<double>(m);
   t.inProb = LargeArray<double>(m);
   // Padded, so that a step may look ahead past the last arc.
   t.inSource = LargeArray<uint32_t>(m + kPrefetchAhead);
   std::fill_n(t.inSource.get() + m, kPrefetchAhead, 0u);
-  const bool parallel = ThreadCount(n + m) > 1;
-  {
-    const auto sources = [&] { Permute(m, t.inPos.get(), source.get(), t.inSource.get()); };
-    if (parallel) {
-      std::jthread thread(sources);
-      PlaceWeights(t, false);
+  LargeArray<uint32_t> outNext(n), inNext(n);
+  std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
+  std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
+  if (m < kDirectBelow) {
+    size_t i = 0;
+    for (const ArcEntry& a : arcs) {
+      const uint32_t s = placeOfSlot[a.m_fromSlot];
+      const uint32_t d = placeOfSlot[a.m_toSlot];
+      const double w = a.m_arc.m_prob;
+      t.weight[i] = w;
+      const uint32_t o = t.outPos[i] = outNext[s]++;
+      t.outProb[o] = w;
+      const uint32_t q = t.inPos[i] = inNext[d]++;
+      t.inSource[q] = s;
+      t.inProb[q] = w;
+      ++i;
+    }
+    t.placed = true;
+  } else {
+    // As in Permute, but both tables are dealt to buckets of neighbouring
+    // nodes in the one walk over the arcs, and each bucket is spread to its
+    // nodes' groups, where arc order is kept.
+    const unsigned shift = BucketShift(n);
+    const size_t buckets = ((n - 1) >> shift) + 1;
+    std::vector<size_t> outBucket(buckets), inBucket(buckets);
+    for (size_t b = 0; b < buckets; ++b) {
+      outBucket[b] = t.outStart[b << shift];
+      inBucket[b] = t.inStart[b << shift];
+    }
+    // One record per arc and table, so that each bucket is one stream.
+    struct OutItem {
+      uint32_t node;
+      uint32_t arc;
+      double weight;
+    };
+    struct InItem {
+      uint32_t node;
+      uint32_t source;
+      uint32_t arc;
+      double weight;
+    };
+    LargeArray<OutItem> outItems(m);
+    LargeArray<InItem> inItems(m);
+    uint32_t i = 0;
+    for (const ArcEntry& a : arcs) {
+      const uint32_t s = placeOfSlot[a.m_fromSlot];
+      const uint32_t d = placeOfSlot[a.m_toSlot];
+      const double w = a.m_arc.m_prob;
+      t.weight[i] = w;
+      outItems[outBucket[s >> shift]++] = {s, i, w};
+      inItems[inBucket[d >> shift]++] = {d, s, i, w};
+      ++i;
+    }
+    // Until a probability changes, outPos and inPos hold the arc of each place.
+    const auto spreadOut = [&] {
+      for (size_t x = 0; x < m; ++x) {
+        const OutItem& item = outItems[x];
+        const uint32_t o = outNext[item.node]++;
+        t.outProb[o] = item.weight;
+        t.outPos[o] = item.arc;
+      }
+    };
+    const auto spreadIn = [&] {
+      for (size_t y = 0; y < m; ++y) {
+        const InItem& item = inItems[y];
+        const uint32_t q = inNext[item.node]++;
+        t.inSource[q] = item.source;
+        t.inProb[q] = item.weight;
+        t.inPos[q] = item.arc;
+      }
+    };
+    if (ThreadCount(n + m) > 1) {
+      std::jthread thread(spreadOut);
+      spreadIn();
     } else {
-      sources();
-      PlaceWeights(t, false);
+      spreadOut();
+      spreadIn();
     }
   }
 
@@ -192,6 +272,17 @@ void RefreshWeights(FlowTables& t, const CNetwork::ArcList& arcs) {
     const double w = a.m_arc.m_prob;
     if (std::bit_cast<uint64_t>(w) != std::bit_cast<uint64_t>(weight[i])) {
       weight[i] = w;
+      if (!t.placed) {
+        const bool parallel = ThreadCount(t.nodes + t.arcs) > 1;
+        if (parallel) {
+          std::jthread thread([&t] { Invert(t.arcs, t.outPos); });
+          Invert(t.arcs, t.inPos);
+        } else {
+          Invert(t.arcs, t.outPos);
+          Invert(t.arcs, t.inPos);
+        }
+        t.placed = true;
+      }
       if (++changed <= few) {
         t.outProb[t.outPos[i]] = w;
         t.inProb[t.inPos[i]] = w;
