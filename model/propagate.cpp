@@ -52,12 +52,6 @@ unsigned ThreadCount(size_t work) {
       std::min<size_t>({hardware, kMaxThreads, std::max<size_t>(1, work / kWorkPerThread)}));
 }
 
-// Writes values[i] to table[pos[i]] for every i < count, where pos holds each
-// of 0 .. count-1 once. Writing straight to the places touches a different
-// cache line per item all over the table; for large tables the items are
-// first dealt to about a thousand buckets of neighbouring places (sequential
-// streams), and each bucket, small enough to stay in cache, is then spread
-// to its places.
 constexpr size_t kDirectBelow = size_t{1} << 18;
 
 unsigned BucketShift(size_t count) {
@@ -67,6 +61,12 @@ unsigned BucketShift(size_t count) {
   return shift;
 }
 
+// Writes values[i] to table[pos[i]] for every i < count, where pos holds each
+// of 0 .. count-1 once. Writing straight to the places touches a different
+// cache line per item all over the table; for large tables the items are
+// first dealt to about a thousand buckets of neighbouring places (sequential
+// streams), and each bucket, small enough to stay in cache, is then spread
+// to its places.
 template <class T>
 void Permute(size_t count, const uint32_t* pos, const T* values, T* table) {
   if (count < kDirectBelow) {
