@@ -41,7 +41,7 @@ uint32_t DegreeClass(size_t in, size_t out) {
 
 // Below this many arcs and nodes a step is too short to share between
 // threads: starting them and meeting after every step would cost more.
-constexpr size_t kParallelMinWork = 200000;
+constexpr size_t kParallelMinWork = 1000000;
 constexpr size_t kWorkPerThread = 100000;
 constexpr unsigned kMaxThreads = 8;
 

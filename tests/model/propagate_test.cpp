@@ -238,7 +238,7 @@ TEST(Propagate, SameBitsAsThePlainLoop) {
   };
   const std::vector<Size> sizes = {{1, 1, {0, 1, 7}},          {2, 4, {-5, 0, 1, 2, 50}},
                                    {12, 40, {1, 3, 100}},      {300, 900, {1, 17, 200}},
-                                   {40000, 200000, {1, 2, 5}}, {60000, 300000, {3}}};
+                                   {40000, 200000, {1, 2, 5}}, {200000, 850000, {3}}};
   for (const Size& size : sizes) {
     for (int variant = size.nodes > 1000 ? 1 : 0; variant < 3; ++variant) {
       CNetwork net;
@@ -468,7 +468,7 @@ TEST(Propagate, FollowsEditsBetweenRuns) {
 TEST(Propagate, FollowsEditsOfALargeNetwork) {
   std::mt19937_64 rng(5);
   CNetwork net;
-  Fill(net, rng, 60000, 300000);
+  Fill(net, rng, 200000, 850000);
   ASSERT_TRUE(MatchesPlainLoop(net, 2));
   for (ArcEntry& a : net.Arcs()) a.m_arc.m_prob = a.m_arc.m_prob * 0.5;
   EXPECT_TRUE(MatchesPlainLoop(net, 2)) << "every probability changed";
