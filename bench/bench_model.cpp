@@ -129,6 +129,35 @@ void BM_Propagate(benchmark::State& state) {
     state.counters["vs_plain_loop"] = state.counters["ns_per_arc_step"] / g_baselineNs[which];
 }
 
+// As BM_Propagate, but every run follows an edit of the kind named by the
+// second argument, made outside the timing: 0, a node added and removed
+// again, so that the run lays the tables out anew (the first run after any
+// edit of the structure); 1, every arc's probability changed.
+void BM_PropagateAfterEdit(benchmark::State& state) {
+  const int which = static_cast<int>(state.range(0));
+  const bool structure = state.range(1) == 0;
+  const Size size = kSizes[which];
+  const int steps = kSteps[which];
+  CNetwork net = Network(size.nodes, size.arcs);
+  Propagate(net, steps);
+  double seconds = 0;
+  bool halve = true;
+  for (auto _ : state) {
+    if (structure) {
+      net.RemoveNode(net.AddNode(CNetNode()));
+    } else {
+      for (ArcEntry& a : net.Arcs()) a.m_arc.m_prob = a.m_arc.m_prob * (halve ? 0.5 : 2.0);
+      halve = !halve;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Propagate(net, steps);
+    seconds += Seconds(std::chrono::steady_clock::now() - start);
+  }
+  ReportPerArcStep(state, seconds, size, steps);
+  if (g_baselineNs.count(which))
+    state.counters["vs_plain_loop"] = state.counters["ns_per_arc_step"] / g_baselineNs[which];
+}
+
 void BM_Copy(benchmark::State& state) {
   const Size size = kSizes[state.range(0)];
   const CNetwork& net = Network(size.nodes, size.arcs);
@@ -151,6 +180,11 @@ BENCHMARK(BM_PlainLoop)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Propagate)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainLoop)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Propagate)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PropagateAfterEdit)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1.0);
 BENCHMARK(BM_Copy)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Copy)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 

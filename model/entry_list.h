@@ -117,6 +117,11 @@ class EntryList {
   // One past the highest slot number in use; every Slot() is below it.
   uint32_t SlotLimit() const { return m_slotCount; }
 
+  // Only the network adds and removes entries, so that what it derives from
+  // its lists stays true until it changes them itself.
+ private:
+  friend class CNetwork;
+
   // Makes room for `count` entries in one contiguous block, when the list
   // has no storage yet.
   void Reserve(size_t count) {
@@ -184,7 +189,6 @@ class EntryList {
     m_slotCount = 0;
   }
 
- private:
   struct Chunk {
     T* base;
     size_t bytes;    // as allocated

@@ -1,9 +1,8 @@
 #include "large_buffer.h"
 
+#include <cstdint>
 #include <cstdlib>
-#include <mutex>
 #include <new>
-#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -14,64 +13,38 @@ namespace {
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kLargeFrom = kHugePage;
 
-// Freed large blocks kept for the next request of about their size. The C
-// library hands blocks of this size straight back to the kernel, and a run
-// that asks for them again pays for every page to be mapped and cleared anew,
-// which can take longer than the run's own work. A bounded number is kept.
-constexpr size_t kKeepBlocks = 32;
-constexpr size_t kKeepBytes = size_t{1} << 30;
-
-struct KeptBlocks {
-  struct Block {
-    void* memory;
-    size_t bytes;
-  };
-  std::mutex mutex;
-  std::vector<Block> blocks;
-  size_t bytes = 0;
-};
-
-// Never destroyed: blocks may be freed during static destruction.
-KeptBlocks& Kept() {
-  static KeptBlocks* kept = new KeptBlocks;
-  return *kept;
-}
-
 size_t RoundUp(size_t bytes) {
   return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 }  // namespace
 
+// Large blocks are mapped directly rather than taken from the C library's
+// heap, which may keep blocks of some megabytes after they are freed: freeing
+// one hands its pages back to the system at once.
 void* AllocateLarge(size_t bytes, size_t* actual) {
   if (bytes < kLargeFrom) {
     *actual = bytes;
     return ::operator new(bytes == 0 ? 1 : bytes);
   }
   const size_t rounded = RoundUp(bytes);
-  {
-    KeptBlocks& kept = Kept();
-    std::lock_guard lock(kept.mutex);
-    // The smallest kept block that fits, if it is not much bigger.
-    size_t best = kept.blocks.size();
-    for (size_t i = 0; i < kept.blocks.size(); ++i) {
-      const size_t size = kept.blocks[i].bytes;
-      if (size >= rounded && size <= 2 * rounded &&
-          (best == kept.blocks.size() || size < kept.blocks[best].bytes))
-        best = i;
-    }
-    if (best != kept.blocks.size()) {
-      const KeptBlocks::Block block = kept.blocks[best];
-      kept.blocks.erase(kept.blocks.begin() + static_cast<std::ptrdiff_t>(best));
-      kept.bytes -= block.bytes;
-      *actual = block.bytes;
-      return block.memory;
-    }
-  }
-  void* memory = std::aligned_alloc(kHugePage, rounded);
-  if (!memory) throw std::bad_alloc();
+#if defined(__linux__)
+  // Map a huge page more than asked and trim both ends to a boundary.
+  const size_t span = rounded + kHugePage;
+  void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+  const uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const uintptr_t end = aligned + rounded;
+  if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+  void* memory = reinterpret_cast<void*>(aligned);
 #if defined(MADV_HUGEPAGE)
   madvise(memory, rounded, MADV_HUGEPAGE);  // a hint; refused means small pages
+#endif
+#else
+  void* memory = std::aligned_alloc(kHugePage, rounded);
+  if (!memory) throw std::bad_alloc();
 #endif
   *actual = rounded;
   return memory;
@@ -82,17 +55,9 @@ void FreeLarge(void* memory, size_t actual) noexcept {
     ::operator delete(memory);
     return;
   }
-  {
-    KeptBlocks& kept = Kept();
-    std::lock_guard lock(kept.mutex);
-    if (kept.blocks.size() < kKeepBlocks && kept.bytes + actual <= kKeepBytes) {
-      try {
-        kept.blocks.push_back({memory, actual});
-        kept.bytes += actual;
-        return;
-      } catch (...) {
-      }
-    }
-  }
+#if defined(__linux__)
+  munmap(memory, actual);
+#else
   std::free(memory);
+#endif
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "flow_tables.h"
+
 CRect CNetNode::GetBounds() const {
   const CPoint p = m_pos;
   if (m_kind == NODE_COMMENT) return {p.x, p.y, p.x + 8 * Cp932Length(m_name) + 4, p.y + 18};
@@ -82,6 +84,15 @@ CNetwork::CNetwork(const CNetwork& src) {
   }
 }
 
+CNetwork::CNetwork() = default;
+CNetwork::CNetwork(CNetwork&&) noexcept = default;
+CNetwork& CNetwork::operator=(CNetwork&&) noexcept = default;
+CNetwork::~CNetwork() = default;
+
+void CNetwork::DropFlowTables() {
+  m_flow.reset();
+}
+
 CNetwork& CNetwork::operator=(const CNetwork& src) {
   if (this != &src) {
     CNetwork copy(src);
@@ -91,6 +102,7 @@ CNetwork& CNetwork::operator=(const CNetwork& src) {
 }
 
 NodeHandle CNetwork::AddNode(const CNetNode& node) {
+  DropFlowTables();
   NodeEntry& e = m_nodes.Append();
   e.m_node = node;
   return NodeHandle(&e);
@@ -98,6 +110,7 @@ NodeHandle CNetwork::AddNode(const CNetNode& node) {
 
 std::pair<ArcHandle, bool> CNetwork::AddArc(const CNetArc& arc, NodeHandle from, NodeHandle to) {
   if (to->m_in.contains(from)) return {ArcHandle(), false};
+  DropFlowTables();
   ArcEntry& a = m_arcs.Append();
   const ArcHandle h(&a);
   try {
@@ -126,6 +139,7 @@ ArcHandle CNetwork::FindArc(NodeHandle from, NodeHandle to) const {
 }
 
 void CNetwork::RemoveArc(ArcHandle arc) {
+  DropFlowTables();
   arc->m_from->m_out.Erase(arc->m_to);
   arc->m_to->m_in.Erase(arc->m_from);
   m_arcs.Erase(*arc);
@@ -135,6 +149,7 @@ void CNetwork::RemoveArc(ArcHandle arc) {
 // front of this node's own indexes; they go with the node, so only the other
 // ends are updated. A loop arc sits in both indexes and goes with the first.
 void CNetwork::RemoveNode(NodeHandle node) {
+  DropFlowTables();
   for (const IndexItem& item : node->m_in) {
     if (item.first != node) item.first->m_out.Erase(node);
     m_arcs.Erase(*item.second);
@@ -148,6 +163,7 @@ void CNetwork::RemoveNode(NodeHandle node) {
 }
 
 void CNetwork::Clear() {
+  DropFlowTables();
   m_arcs.clear();
   m_nodes.clear();
   m_sharedItems.clear();

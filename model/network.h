@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "large_buffer.h"
 
 class CDrawContext;  // the abstract drawing context the records draw through
+struct FlowTables;
 
 // Node kinds as stored. Values read from a file are kept unchecked; every rule
 // tests a kind exactly as it is written (== 2, < 2, == 1).
@@ -64,11 +66,13 @@ class CNetwork {
   using NodeList = EntryList<NodeEntry>;
   using ArcList = EntryList<ArcEntry>;
 
-  CNetwork() = default;
+  CNetwork();
+  // A copy starts without the propagation tables of the source.
   CNetwork(const CNetwork& src);
   CNetwork& operator=(const CNetwork& src);
-  CNetwork(CNetwork&&) noexcept = default;
-  CNetwork& operator=(CNetwork&&) noexcept = default;
+  CNetwork(CNetwork&&) noexcept;
+  CNetwork& operator=(CNetwork&&) noexcept;
+  ~CNetwork();
 
   NodeHandle AddNode(const CNetNode& node);
   // Refused (false) when an arc from `from` to `to` exists; the returned
@@ -89,9 +93,16 @@ class CNetwork {
   int ArcCount() const { return static_cast<int>(m_arcs.size()); }
 
  private:
+  friend void Propagate(CNetwork& network, int32_t steps);
+
+  // Every change of the lists goes through here: the tables describe them.
+  void DropFlowTables();
+
   // Items of the arc indexes a copy built in bulk; declared first so that it
   // outlives the entries that borrow from it.
   std::vector<LargeArray<IndexItem>> m_sharedItems;
   NodeList m_nodes;
   ArcList m_arcs;
+  // What the last propagation derived from the structure, kept for the next.
+  std::unique_ptr<FlowTables> m_flow;
 };

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "flow_tables.h"
 #include "large_buffer.h"
 #include "network.h"
 
@@ -17,7 +20,7 @@ namespace {
 // the value a few arcs ahead hides most of the wait for it.
 constexpr uint32_t kPrefetchAhead = 24;
 
-inline void Prefetch(const double* p) {
+inline void Prefetch(const void* p) {
 #if defined(__GNUC__)
   __builtin_prefetch(p);
 #else
@@ -36,24 +39,9 @@ uint32_t DegreeClass(size_t in, size_t out) {
                                std::min<size_t>(out, kDegreeClasses - 1));
 }
 
-// The arcs as two compressed tables over the node places: for each node its
-// outgoing arcs' probabilities, and its incoming arcs' sources and
-// probabilities, each group in arc-list order. A node's outflow and inflow
-// are sums over its own group only, so every node's sums are formed in the
-// same order as a loop over the arc list would form them, while a step reads
-// the tables front to back.
-struct FlowTables {
-  LargeArray<uint32_t> outStart;  // n + 1 group bounds
-  LargeArray<double> outProb;
-  LargeArray<uint32_t> inStart;  // n + 1 group bounds
-  LargeArray<uint32_t> inSource;
-  LargeArray<double> inProb;
-  std::vector<uint32_t> classBegin;  // kDegreeClasses^2 + 1 bounds of the degree classes
-};
-
 // Below this many arcs and nodes a step is too short to share between
 // threads: starting them and meeting after every step would cost more.
-constexpr size_t kParallelMinWork = 200000;
+constexpr size_t kParallelMinWork = 1000000;
 constexpr size_t kWorkPerThread = 100000;
 constexpr unsigned kMaxThreads = 8;
 
@@ -64,92 +52,245 @@ unsigned ThreadCount(size_t work) {
       std::min<size_t>({hardware, kMaxThreads, std::max<size_t>(1, work / kWorkPerThread)}));
 }
 
-// The tables are filled in one walk over the arc list, each arc going to
-// the next free place of its node's group, which keeps arc order within
-// every group. Writing straight to the final places touches a different
-// cache line per arc all over the tables; on large networks the walk
-// instead deals the arcs to about a thousand buckets of neighbouring groups
-// (sequential streams), and each bucket, small enough to stay in cache, is
-// then spread to its places.
-FlowTables BuildTables(const CNetwork::ArcList& arcs, const uint32_t* placeOfSlot,
-                       const uint32_t* inCount, const uint32_t* outCount, size_t n) {
+constexpr size_t kDirectBelow = size_t{1} << 18;
+
+unsigned BucketShift(size_t count) {
+  constexpr size_t kBuckets = 1024;
+  unsigned shift = 0;
+  while (((count - 1) >> shift) + 1 > kBuckets) ++shift;
+  return shift;
+}
+
+// Writes values[i] to table[pos[i]] for every i < count, where pos holds each
+// of 0 .. count-1 once. Writing straight to the places touches a different
+// cache line per item all over the table; for large tables the items are
+// first dealt to about a thousand buckets of neighbouring places (sequential
+// streams), and each bucket, small enough to stay in cache, is then spread
+// to its places.
+template <class T>
+void Permute(size_t count, const uint32_t* pos, const T* values, T* table) {
+  if (count < kDirectBelow) {
+    for (size_t i = 0; i < count; ++i) table[pos[i]] = values[i];
+    return;
+  }
+  const unsigned shift = BucketShift(count);
+  const size_t buckets = ((count - 1) >> shift) + 1;
+  // Every place is taken once, so bucket b holds exactly the places from
+  // b << shift on, and its stream starts there.
+  std::vector<size_t> next(buckets);
+  for (size_t b = 0; b < buckets; ++b) next[b] = b << shift;
+  LargeArray<uint32_t> key(count);
+  LargeArray<T> value(count);
+  for (size_t i = 0; i < count; ++i) {
+    const size_t o = next[pos[i] >> shift]++;
+    key[o] = pos[i];
+    value[o] = values[i];
+  }
+  for (size_t o = 0; o < count; ++o) table[key[o]] = value[o];
+}
+
+// Turns "which arc each place holds" into "where each arc is", in place of
+// the array; the same buckets as in Permute.
+void Invert(size_t count, LargeArray<uint32_t>& arcAt) {
+  LargeArray<uint32_t> where(count);
+  if (count < kDirectBelow) {
+    for (size_t o = 0; o < count; ++o) where[arcAt[o]] = static_cast<uint32_t>(o);
+  } else {
+    const unsigned shift = BucketShift(count);
+    const size_t buckets = ((count - 1) >> shift) + 1;
+    std::vector<size_t> next(buckets);
+    for (size_t b = 0; b < buckets; ++b) next[b] = b << shift;
+    LargeArray<uint32_t> key(count), value(count);
+    for (size_t o = 0; o < count; ++o) {
+      const size_t x = next[arcAt[o] >> shift]++;
+      key[x] = arcAt[o];
+      value[x] = static_cast<uint32_t>(o);
+    }
+    for (size_t x = 0; x < count; ++x) where[key[x]] = value[x];
+  }
+  arcAt = std::move(where);
+}
+
+// Places each arc's probability in both tables.
+void PlaceWeights(FlowTables& t, bool parallel) {
+  const auto out = [&t] { Permute(t.arcs, t.outPos.get(), t.weight.get(), t.outProb.get()); };
+  if (parallel) {
+    std::jthread thread(out);
+    Permute(t.arcs, t.inPos.get(), t.weight.get(), t.inProb.get());
+  } else {
+    out();
+    Permute(t.arcs, t.inPos.get(), t.weight.get(), t.inProb.get());
+  }
+}
+
+// Lays the network out: one walk over the nodes, which the arc indexes tell
+// how many arcs each has, and one over the arcs, each arc taking the next
+// free place of its source's and of its target's group.
+std::unique_ptr<FlowTables> BuildTables(CNetwork::NodeList& nodes, const CNetwork::ArcList& arcs) {
+  auto tables = std::make_unique<FlowTables>();
+  FlowTables& t = *tables;
+  const size_t n = nodes.size();
   const size_t m = arcs.size();
-  FlowTables t;
+  t.nodes = n;
+  t.arcs = m;
+  t.nodeAt = LargeArray<NodeEntry*>(n);
+  t.place = LargeArray<uint32_t>(n);
+  LargeArray<uint32_t> slotOf(n), inCount(n), outCount(n);  // by list position
+  std::vector<uint32_t> classStart(kDegreeClasses * kDegreeClasses + 1, 0);
+  size_t j = 0;
+  for (NodeEntry& e : nodes) {
+    t.nodeAt[j] = &e;
+    slotOf[j] = e.Slot();
+    inCount[j] = static_cast<uint32_t>(e.m_in.size());
+    outCount[j] = static_cast<uint32_t>(e.m_out.size());
+    t.place[j] = DegreeClass(inCount[j], outCount[j]);
+    ++classStart[t.place[j] + 1];
+    ++j;
+  }
+  for (size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+  t.classBegin = classStart;
+  LargeArray<uint32_t> placeOfSlot(nodes.SlotLimit());
   t.outStart = LargeArray<uint32_t>(n + 1);
   t.inStart = LargeArray<uint32_t>(n + 1);
   t.outStart[0] = t.inStart[0] = 0;
-  for (size_t i = 0; i < n; ++i) {
-    t.outStart[i + 1] = t.outStart[i] + outCount[i];
-    t.inStart[i + 1] = t.inStart[i] + inCount[i];
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t at = classStart[t.place[k]]++;
+    t.place[k] = at;
+    placeOfSlot[slotOf[k]] = at;
+    t.outStart[at + 1] = outCount[k];
+    t.inStart[at + 1] = inCount[k];
   }
+  for (size_t k = 0; k < n; ++k) {
+    t.outStart[k + 1] += t.outStart[k];
+    t.inStart[k + 1] += t.inStart[k];
+  }
+
+  t.weight = LargeArray<double>(m);
+  t.outPos = LargeArray<uint32_t>(m);
+  t.inPos = LargeArray<uint32_t>(m);
   t.outProb = LargeArray<double>(m);
+  t.inProb = LargeArray<double>(m);
   // Padded, so that a step may look ahead past the last arc.
   t.inSource = LargeArray<uint32_t>(m + kPrefetchAhead);
   std::fill_n(t.inSource.get() + m, kPrefetchAhead, 0u);
-  t.inProb = LargeArray<double>(m);
-
-  constexpr size_t kDirectBelow = size_t{1} << 18;
-  constexpr size_t kBuckets = 1024;
-  if (m < kDirectBelow || n <= kBuckets) {
-    LargeArray<uint32_t> outNext(n), inNext(n);
-    std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
-    std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
+  LargeArray<uint32_t> outNext(n), inNext(n);
+  std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
+  std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
+  if (m < kDirectBelow) {
+    size_t i = 0;
     for (const ArcEntry& a : arcs) {
       const uint32_t s = placeOfSlot[a.m_fromSlot];
       const uint32_t d = placeOfSlot[a.m_toSlot];
       const double w = a.m_arc.m_prob;
-      t.outProb[outNext[s]++] = w;
-      const uint32_t at = inNext[d]++;
-      t.inSource[at] = s;
-      t.inProb[at] = w;
+      t.weight[i] = w;
+      const uint32_t o = t.outPos[i] = outNext[s]++;
+      t.outProb[o] = w;
+      const uint32_t q = t.inPos[i] = inNext[d]++;
+      t.inSource[q] = s;
+      t.inProb[q] = w;
+      ++i;
     }
-    return t;
+    t.placed = true;
+  } else {
+    // As in Permute, but both tables are dealt to buckets of neighbouring
+    // nodes in the one walk over the arcs, and each bucket is spread to its
+    // nodes' groups, where arc order is kept.
+    const unsigned shift = BucketShift(n);
+    const size_t buckets = ((n - 1) >> shift) + 1;
+    std::vector<size_t> outBucket(buckets), inBucket(buckets);
+    for (size_t b = 0; b < buckets; ++b) {
+      outBucket[b] = t.outStart[b << shift];
+      inBucket[b] = t.inStart[b << shift];
+    }
+    // One record per arc and table, so that each bucket is one stream.
+    struct OutItem {
+      uint32_t node;
+      uint32_t arc;
+      double weight;
+    };
+    struct InItem {
+      uint32_t node;
+      uint32_t source;
+      uint32_t arc;
+      double weight;
+    };
+    LargeArray<OutItem> outItems(m);
+    LargeArray<InItem> inItems(m);
+    uint32_t i = 0;
+    for (const ArcEntry& a : arcs) {
+      const uint32_t s = placeOfSlot[a.m_fromSlot];
+      const uint32_t d = placeOfSlot[a.m_toSlot];
+      const double w = a.m_arc.m_prob;
+      t.weight[i] = w;
+      outItems[outBucket[s >> shift]++] = {s, i, w};
+      inItems[inBucket[d >> shift]++] = {d, s, i, w};
+      ++i;
+    }
+    // Until a probability changes, outPos and inPos hold the arc of each place.
+    const auto spreadOut = [&] {
+      for (size_t x = 0; x < m; ++x) {
+        const OutItem& item = outItems[x];
+        const uint32_t o = outNext[item.node]++;
+        t.outProb[o] = item.weight;
+        t.outPos[o] = item.arc;
+      }
+    };
+    const auto spreadIn = [&] {
+      for (size_t y = 0; y < m; ++y) {
+        const InItem& item = inItems[y];
+        const uint32_t q = inNext[item.node]++;
+        t.inSource[q] = item.source;
+        t.inProb[q] = item.weight;
+        t.inPos[q] = item.arc;
+      }
+    };
+    if (ThreadCount(n + m) > 1) {
+      std::jthread thread(spreadOut);
+      spreadIn();
+    } else {
+      spreadOut();
+      spreadIn();
+    }
   }
 
-  unsigned shift = 0;
-  while (((n - 1) >> shift) + 1 > kBuckets) ++shift;
-  const size_t buckets = ((n - 1) >> shift) + 1;
-  std::vector<uint32_t> outBucket(buckets), inBucket(buckets);
-  for (size_t b = 0; b < buckets; ++b) {
-    outBucket[b] = t.outStart[b << shift];
-    inBucket[b] = t.inStart[b << shift];
-  }
-  LargeArray<uint32_t> outKey(m), inKey(m), inOther(m);
-  LargeArray<double> outWeight(m), inWeight(m);
+  t.prob = LargeArray<double>(2 * n);
+  t.time = LargeArray<double>(n);
+  t.initial = LargeArray<unsigned char>(n);
+  return tables;
+}
+
+// Takes up the arc probabilities as they are now. Most runs follow an edit
+// that changed none or a few of them, and those few are written to their
+// places; when many changed, both tables are laid out anew. The bits are
+// compared, so that a change of sign of a zero or of a NaN's payload counts.
+void RefreshWeights(FlowTables& t, const CNetwork::ArcList& arcs) {
+  const size_t few = t.arcs / 64 + 16;
+  size_t changed = 0;
+  size_t i = 0;
+  double* weight = t.weight.get();
   for (const ArcEntry& a : arcs) {
-    const uint32_t s = placeOfSlot[a.m_fromSlot];
-    const uint32_t d = placeOfSlot[a.m_toSlot];
     const double w = a.m_arc.m_prob;
-    const uint32_t o = outBucket[s >> shift]++;
-    outKey[o] = s;
-    outWeight[o] = w;
-    const uint32_t i = inBucket[d >> shift]++;
-    inKey[i] = d;
-    inOther[i] = s;
-    inWeight[i] = w;
-  }
-  const auto spreadOut = [&] {
-    LargeArray<uint32_t> next(n);
-    std::copy(t.outStart.get(), t.outStart.get() + n, next.get());
-    for (size_t i = 0; i < m; ++i) t.outProb[next[outKey[i]]++] = outWeight[i];
-  };
-  const auto spreadIn = [&] {
-    LargeArray<uint32_t> next(n);
-    std::copy(t.inStart.get(), t.inStart.get() + n, next.get());
-    for (size_t i = 0; i < m; ++i) {
-      const uint32_t at = next[inKey[i]]++;
-      t.inSource[at] = inOther[i];
-      t.inProb[at] = inWeight[i];
+    if (std::bit_cast<uint64_t>(w) != std::bit_cast<uint64_t>(weight[i])) {
+      weight[i] = w;
+      if (!t.placed) {
+        const bool parallel = ThreadCount(t.nodes + t.arcs) > 1;
+        if (parallel) {
+          std::jthread thread([&t] { Invert(t.arcs, t.outPos); });
+          Invert(t.arcs, t.inPos);
+        } else {
+          Invert(t.arcs, t.outPos);
+          Invert(t.arcs, t.inPos);
+        }
+        t.placed = true;
+      }
+      if (++changed <= few) {
+        t.outProb[t.outPos[i]] = w;
+        t.inProb[t.inPos[i]] = w;
+      }
     }
-  };
-  if (ThreadCount(n + m) > 1) {
-    std::jthread out(spreadOut);
-    spreadIn();
-  } else {
-    spreadOut();
-    spreadIn();
+    ++i;
   }
-  return t;
+  if (changed > few) PlaceWeights(t, ThreadCount(t.nodes + t.arcs) > 1);
 }
 
 // One step for the nodes [begin, end): exactly the sums of the plain loop
@@ -295,70 +436,59 @@ void Propagate(CNetwork& network, int32_t steps) {
   CNetwork::NodeList& nodes = network.Nodes();
   const size_t n = nodes.size();
 
-  // One pass over the entries numbers them, counts the states and notes
-  // what the start and the layout need, so that the arrays below need not
-  // visit them.
-  LargeArray<uint32_t> indexOfSlot(nodes.SlotLimit());
-  LargeArray<unsigned char> initial(n);
-  LargeArray<uint32_t> position(n);              // a node's place in the tables, by list position
-  LargeArray<uint32_t> inCount(n), outCount(n);  // by list position, then by place
-  std::vector<uint32_t> classStart(kDegreeClasses * kDegreeClasses + 1, 0);
+  if (steps <= 0 || n == 0) {
+    // Only the start: two passes over the nodes, and no tables.
+    int states = 0;
+    bool anyInitial = false;
+    int32_t j = 0;
+    for (NodeEntry& e : nodes) {
+      const int32_t kind = e.m_node.m_kind;
+      if (kind < 2) ++states;
+      if (kind == 1) anyInitial = true;
+      e.m_index = j++;
+      e.m_node.m_time = 0.0;
+    }
+    const double share = anyInitial ? 0.0 : states > 1 ? 1.0 / states : 1.0;
+    for (NodeEntry& e : nodes) e.m_node.m_prob = e.m_node.m_kind == 1 ? 1.0 : share;
+    return;
+  }
+
+  if (!network.m_flow)
+    network.m_flow = BuildTables(nodes, network.Arcs());
+  else
+    RefreshWeights(*network.m_flow, network.Arcs());
+  FlowTables& t = *network.m_flow;
+  NodeEntry* const* nodeAt = t.nodeAt.get();
+  const uint32_t* place = t.place.get();
+
+  // The kinds, read again on every run: they change in place.
   int states = 0;
   bool anyInitial = false;
-  int32_t j = 0;
-  for (NodeEntry& e : nodes) {
-    const int32_t kind = e.m_node.m_kind;
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kPrefetchAhead < n) Prefetch(&nodeAt[k + kPrefetchAhead]->m_node.m_kind);
+    const int32_t kind = nodeAt[k]->m_node.m_kind;
     if (kind < 2) ++states;
     if (kind == 1) anyInitial = true;
-    initial[j] = kind == 1;
-    e.m_index = j;
-    e.m_node.m_time = 0.0;
-    indexOfSlot[e.Slot()] = static_cast<uint32_t>(j);
-    // The indexes hold exactly the arcs in and out, so the tables can be
-    // laid out before the arcs are walked.
-    inCount[j] = static_cast<uint32_t>(e.m_in.size());
-    outCount[j] = static_cast<uint32_t>(e.m_out.size());
-    position[j] = DegreeClass(inCount[j], outCount[j]);
-    ++classStart[position[j] + 1];
-    ++j;
+    t.initial[k] = kind == 1;
   }
   // With an initial state, every other node starts empty.
   const double share = anyInitial ? 0.0 : states > 1 ? 1.0 / states : 1.0;
-  if (steps <= 0 || n == 0) {
-    size_t k = 0;
-    for (NodeEntry& e : nodes) e.m_node.m_prob = initial[k++] ? 1.0 : share;
-    return;
-  }
-  for (size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
-  std::vector<uint32_t> classBegin = classStart;
-  for (size_t k = 0; k < n; ++k) position[k] = classStart[position[k]]++;
-  for (NodeEntry& e : nodes) indexOfSlot[e.Slot()] = position[indexOfSlot[e.Slot()]];
-  {
-    LargeArray<uint32_t> byPlace(n);
-    for (size_t k = 0; k < n; ++k) byPlace[position[k]] = inCount[k];
-    std::swap(inCount, byPlace);
-    for (size_t k = 0; k < n; ++k) byPlace[position[k]] = outCount[k];
-    std::swap(outCount, byPlace);
-  }
+  double* prob[2] = {t.prob.get(), t.prob.get() + n};
+  for (size_t k = 0; k < n; ++k) prob[0][place[k]] = t.initial[k] ? 1.0 : share;
+  double* time = t.time.get();
+  std::fill_n(time, n, 0.0);
 
-  LargeArray<double> buffer(2 * n);
-  LargeArray<double> time(n);
-  std::fill_n(time.get(), n, 0.0);
-  double* prob[2] = {buffer.get(), buffer.get() + n};
-  for (size_t k = 0; k < n; ++k) prob[0][position[k]] = initial[k] ? 1.0 : share;
+  const double* result = RunSteps(t, n, steps, prob, time);
 
-  FlowTables tables =
-      BuildTables(network.Arcs(), indexOfSlot.get(), inCount.get(), outCount.get(), n);
-  tables.classBegin = std::move(classBegin);
-  const double* result = RunSteps(tables, n, steps, prob, time.get());
-
-  size_t k = 0;
-  for (NodeEntry& e : nodes) {
-    const size_t at = position[k++];
-    double t = time[at];
+  for (size_t k = 0; k < n; ++k) {
+    if (k + kPrefetchAhead < n) Prefetch(&nodeAt[k + kPrefetchAhead]->m_node.m_time);
+    NodeEntry& e = *nodeAt[k];
+    const size_t at = place[k];
+    double tm = time[at];
     const double p = result[at];
-    if (t > 0.0 && p > 0.0) t = t / p;
+    if (tm > 0.0 && p > 0.0) tm = tm / p;
+    e.m_index = static_cast<int32_t>(k);
     e.m_node.m_prob = p;
-    e.m_node.m_time = t;
+    e.m_node.m_time = tm;
   }
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <random>
@@ -236,7 +238,7 @@ TEST(Propagate, SameBitsAsThePlainLoop) {
   };
   const std::vector<Size> sizes = {{1, 1, {0, 1, 7}},          {2, 4, {-5, 0, 1, 2, 50}},
                                    {12, 40, {1, 3, 100}},      {300, 900, {1, 17, 200}},
-                                   {40000, 200000, {1, 2, 5}}, {60000, 300000, {3}}};
+                                   {40000, 200000, {1, 2, 5}}, {200000, 850000, {3}}};
   for (const Size& size : sizes) {
     for (int variant = size.nodes > 1000 ? 1 : 0; variant < 3; ++variant) {
       CNetwork net;
@@ -285,3 +287,202 @@ TEST(Propagate, SameBitsAsThePlainLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the last run left exactly what the plain loop gives, bit for bit.
+bool MatchesPlainLoop(CNetwork& net, int32_t steps) {
+  const Result want = PlainPropagate(net, steps);
+  Propagate(net, steps);
+  size_t k = 0;
+  for (const NodeEntry& e : net.Nodes()) {
+    if (!SameBits(e.m_node.m_prob, want.prob[k]) || !SameBits(e.m_node.m_time, want.time[k]) ||
+        e.m_index != static_cast<int32_t>(k))
+      return false;
+    ++k;
+  }
+  return true;
+}
+
+template <class List>
+auto& At(List& list, size_t k) {
+  auto it = list.begin();
+  std::advance(it, static_cast<std::ptrdiff_t>(k));
+  return *it;
+}
+
+void Fill(CNetwork& net, std::mt19937_64& rng, int nodes, int arcs) {
+  std::uniform_int_distribution<int> kind(0, 2);
+  std::vector<NodeHandle> handles;
+  for (int i = 0; i < nodes; ++i) handles.push_back(Add(net, i == 0 ? NODE_INITIAL : kind(rng)));
+  std::uniform_real_distribution<double> prob(0.0, 0.4);
+  for (int i = 0; i < arcs; ++i) {
+    CNetArc arc;
+    arc.m_prob = prob(rng);
+    net.AddArc(arc, handles[rng() % handles.size()], handles[rng() % handles.size()]);
+  }
+}
+
+NodeHandle AnyNode(CNetwork& net, std::mt19937_64& rng) {
+  return NodeHandle(&At(net.Nodes(), rng() % net.Nodes().size()));
+}
+
+ArcHandle AnyArc(CNetwork& net, std::mt19937_64& rng) {
+  return ArcHandle(&At(net.Arcs(), rng() % net.Arcs().size()));
+}
+
+}  // namespace
+
+// Runs between edits of every kind: whatever a run kept from the one before
+// must not hide an edit. Several edits keep the counts of nodes and arcs, and
+// a removed entry's storage is handed to the next one added.
+TEST(Propagate, FollowsEditsBetweenRuns) {
+  struct Edit {
+    const char* what;
+    std::function<void(CNetwork&, std::mt19937_64&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"nothing", [](CNetwork&, std::mt19937_64&) {}},
+      {"probability of one arc",
+       [](CNetwork& net, std::mt19937_64& rng) { AnyArc(net, rng)->m_arc.m_prob += 0.125; }},
+      {"probability of every arc",
+       [](CNetwork& net, std::mt19937_64&) {
+         for (ArcEntry& a : net.Arcs()) a.m_arc.m_prob = a.m_arc.m_prob * 0.75;
+       }},
+      {"kind of one node",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         CNetNode& node = AnyNode(net, rng)->m_node;
+         node.m_kind = (node.m_kind + 1) % 3;
+       }},
+      {"no initial state left",
+       [](CNetwork& net, std::mt19937_64&) {
+         for (NodeEntry& e : net.Nodes())
+           if (e.m_node.m_kind == NODE_INITIAL) e.m_node.m_kind = NODE_STATE;
+       }},
+      {"results overwritten",
+       [](CNetwork& net, std::mt19937_64&) {
+         for (NodeEntry& e : net.Nodes()) {
+           e.m_index = 7;
+           e.m_node.m_prob = e.m_node.m_time = 3.0;
+         }
+       }},
+      {"node added", [](CNetwork& net, std::mt19937_64&) { Add(net, NODE_INITIAL); }},
+      {"arc added",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         CNetArc arc;
+         arc.m_prob = 0.3;
+         net.AddArc(arc, AnyNode(net, rng), AnyNode(net, rng));
+       }},
+      {"arc refused",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const ArcEntry& a = *AnyArc(net, rng);
+         CNetArc arc;
+         arc.m_prob = 0.9;
+         EXPECT_FALSE(net.AddArc(arc, a.m_from, a.m_to).second);
+       }},
+      {"arc removed", [](CNetwork& net, std::mt19937_64& rng) { net.RemoveArc(AnyArc(net, rng)); }},
+      {"node removed",
+       [](CNetwork& net, std::mt19937_64& rng) { net.RemoveNode(AnyNode(net, rng)); }},
+      {"arc replaced by another",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const ArcEntry& a = *AnyArc(net, rng);
+         const NodeHandle from = a.m_from, to = a.m_to;
+         const double p = a.m_arc.m_prob;
+         net.RemoveArc(ArcHandle(const_cast<ArcEntry*>(&a)));
+         CNetArc arc;
+         arc.m_prob = p;
+         net.AddArc(arc, to, from);
+       }},
+      {"node replaced by another with as many arcs",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const NodeHandle old = AnyNode(net, rng);
+         const int32_t kind = old->m_node.m_kind;
+         std::vector<std::tuple<NodeHandle, NodeHandle, double>> arcs;  // null: the node itself
+         for (const IndexItem& item : old->m_in)
+           arcs.emplace_back(item.first == old ? NodeHandle() : item.first, NodeHandle(),
+                             item.second->m_arc.m_prob);
+         for (const IndexItem& item : old->m_out)
+           if (item.first != old)
+             arcs.emplace_back(NodeHandle(), item.first, item.second->m_arc.m_prob);
+         net.RemoveNode(old);
+         const NodeHandle fresh = Add(net, kind);
+         for (auto [from, to, p] : arcs) {
+           CNetArc arc;
+           arc.m_prob = p;
+           net.AddArc(arc, from ? from : fresh, to ? to : fresh);
+         }
+       }},
+      {"copy assigned",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         CNetwork other;
+         Fill(other, rng, 30, 90);
+         Propagate(other, 4);
+         net = other;
+       }},
+      {"moved in after a run",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         CNetwork other;
+         Fill(other, rng, static_cast<int>(net.Nodes().size()), net.ArcCount());
+         Propagate(other, 4);
+         net = std::move(other);
+       }},
+      {"replaced by a copy of itself, then edited",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         CNetwork copy(net);
+         Propagate(copy, 2);
+         net = std::move(copy);
+         AnyArc(net, rng)->m_arc.m_prob = -0.5;
+       }},
+      {"cleared and filled again",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const int nodes = static_cast<int>(net.Nodes().size()), arcs = net.ArcCount();
+         net.Clear();
+         Fill(net, rng, nodes, arcs);
+       }},
+  };
+  std::mt19937_64 rng(77);
+  CNetwork net;
+  Fill(net, rng, 40, 150);
+  ASSERT_TRUE(MatchesPlainLoop(net, 5));
+  // Every edit after every other, so that each follows a run of a network
+  // shaped by a different one.
+  for (const Edit& first : edits) {
+    for (const Edit& second : edits) {
+      if (net.Nodes().size() < 10 || net.ArcCount() < 20) {
+        net.Clear();
+        Fill(net, rng, 40, 150);
+      }
+      first.apply(net, rng);
+      ASSERT_TRUE(MatchesPlainLoop(net, 3)) << first.what;
+      CNetwork copy(net);
+      second.apply(net, rng);
+      ASSERT_TRUE(MatchesPlainLoop(net, 4)) << first.what << ", then " << second.what;
+      // The copy was taken before the second edit and runs on its own.
+      ASSERT_TRUE(MatchesPlainLoop(copy, 2)) << first.what << ", copy before " << second.what;
+    }
+  }
+}
+
+// The same on a network large enough to be laid out through buckets and
+// stepped on several threads.
+TEST(Propagate, FollowsEditsOfALargeNetwork) {
+  std::mt19937_64 rng(5);
+  CNetwork net;
+  Fill(net, rng, 200000, 850000);
+  ASSERT_TRUE(MatchesPlainLoop(net, 2));
+  for (ArcEntry& a : net.Arcs()) a.m_arc.m_prob = a.m_arc.m_prob * 0.5;
+  EXPECT_TRUE(MatchesPlainLoop(net, 2)) << "every probability changed";
+  size_t k = 0;
+  for (ArcEntry& a : net.Arcs())
+    if (k++ % 1000 == 0) a.m_arc.m_prob = 1.0 - a.m_arc.m_prob;
+  EXPECT_TRUE(MatchesPlainLoop(net, 2)) << "some probabilities changed";
+  NodeHandle gone = AnyNode(net, rng);
+  while (gone->m_out.empty()) gone = AnyNode(net, rng);
+  const NodeHandle target = gone->m_out.begin()->first;
+  net.RemoveNode(gone);
+  const NodeHandle fresh = Add(net, NODE_INITIAL);
+  CNetArc arc;
+  arc.m_prob = 0.5;
+  net.AddArc(arc, fresh, target);
+  EXPECT_TRUE(MatchesPlainLoop(net, 2)) << "node replaced";
+}
