@@ -35,13 +35,7 @@ CArcDlg::CArcDlg(QWidget* parent) : QDialog(parent) {
   m_colorButton.setGeometry(du.Rect(36, 27, 26, 14));
   m_colorButton.setFocusPolicy(Qt::StrongFocus);
 
-  auto* ok = new QPushButton(Text(texts::kOk), this);
-  ok->setGeometry(du.Rect(89, 7, 38, 14));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(texts::kCancel), this);
-  cancel->setGeometry(du.Rect(89, 24, 38, 14));
-  connect(ok, &QPushButton::clicked, this, &CArcDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkCancel(this, du.Rect(89, 7, 38, 14), du.Rect(89, 24, 38, 14));
 }
 
 void CArcDlg::showEvent(QShowEvent* event) {

@@ -1,6 +1,10 @@
 #include "dialog_units.h"
 
+#include "texts_dialogs.h"
+
+#include <QDialog>
 #include <QFontMetrics>
+#include <QPushButton>
 #include <QWidget>
 
 namespace {
@@ -51,4 +55,15 @@ QSize CDialogUnits::Size(int w, int h) const {
 void CDialogUnits::SetUp(QWidget* dialog, int w, int h) const {
   dialog->setFont(m_font);
   dialog->setFixedSize(Size(w, h));
+}
+
+void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel) {
+  auto* okButton = new QPushButton(QString::fromUtf8(texts::kOk), dialog);
+  okButton->setGeometry(ok);
+  okButton->setDefault(true);
+  auto* cancelButton = new QPushButton(QString::fromUtf8(texts::kCancel), dialog);
+  cancelButton->setGeometry(cancel);
+  // accept() is virtual: a dialog's own check on OK runs through this too.
+  QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
+  QObject::connect(cancelButton, &QPushButton::clicked, dialog, &QDialog::reject);
 }

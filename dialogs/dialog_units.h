@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QSize>
 
+class QDialog;
 class QWidget;
 
 // The font every dialog uses: a proportional gothic face that has the
@@ -34,3 +35,8 @@ class CDialogUnits {
   int m_baseX;
   int m_baseY;
 };
+
+// The "OK" (default) and "ｷｬﾝｾﾙ" buttons every dialog has, at the given
+// places, bound to the dialog's accept and reject. Created where it is
+// called, so they take that place in the tab order.
+void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel);

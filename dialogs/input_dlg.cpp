@@ -20,17 +20,10 @@ CInputDlg::CInputDlg(const QString& caption, const QString& prompt, const QStrin
   m_edit = new QLineEdit(this);
   m_edit->setGeometry(du.Rect(6, 23, 92, 14));
   m_edit->setMaxLength(std::numeric_limits<int>::max());
-  auto* ok = new QPushButton(QString::fromUtf8(texts::kOk), this);
-  ok->setGeometry(du.Rect(106, 7, 35, 14));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(QString::fromUtf8(texts::kCancel), this);
-  cancel->setGeometry(du.Rect(106, 24, 35, 14));
+  AddOkCancel(this, du.Rect(106, 7, 35, 14), du.Rect(106, 24, 35, 14));
   m_promptLabel = new QLabel(QString::fromUtf8(texts::kInputCaption), this);
   m_promptLabel->setTextFormat(Qt::PlainText);
   m_promptLabel->setGeometry(du.Rect(8, 7, 92, 8));
-
-  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CInputDlg::showEvent(QShowEvent* event) {

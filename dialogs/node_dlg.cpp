@@ -53,13 +53,7 @@ CNodeDlg::CNodeDlg(QWidget* parent) : QDialog(parent) {
   m_initialCheck = new QCheckBox(Text(texts::kNodeInitial), this);
   m_initialCheck->setGeometry(du.Rect(8, 70, 50, 10));
 
-  auto* ok = new QPushButton(Text(texts::kOk), this);
-  ok->setGeometry(du.Rect(100, 7, 35, 14));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(texts::kCancel), this);
-  cancel->setGeometry(du.Rect(100, 24, 35, 14));
-  connect(ok, &QPushButton::clicked, this, &CNodeDlg::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+  AddOkCancel(this, du.Rect(100, 7, 35, 14), du.Rect(100, 24, 35, 14));
 }
 
 void CNodeDlg::showEvent(QShowEvent* event) {

@@ -119,16 +119,10 @@ COptionsWindow::COptionsWindow(COptionDlg& settings, QWidget* parent)
   m_browseButton = new QPushButton(Text(texts::kBrowse), this);
   m_browseButton->setGeometry(du.Rect(141, 166, 33, 14));
 
-  auto* ok = new QPushButton(Text(texts::kOk), this);
-  ok->setGeometry(du.Rect(84, 187, 40, 14));
-  ok->setDefault(true);
-  auto* cancel = new QPushButton(Text(texts::kCancel), this);
-  cancel->setGeometry(du.Rect(131, 187, 40, 14));
+  AddOkCancel(this, du.Rect(84, 187, 40, 14), du.Rect(131, 187, 40, 14));
 
   connect(m_fitButton, &QPushButton::clicked, this, &COptionsWindow::OnFitToWindow);
   connect(m_browseButton, &QPushButton::clicked, this, &COptionsWindow::OnBrowse);
-  connect(ok, &QPushButton::clicked, this, &COptionsWindow::accept);
-  connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void COptionsWindow::showEvent(QShowEvent* event) {
