@@ -80,28 +80,29 @@ uint8_t CArchive::ReadByte() {
   return static_cast<uint8_t>(*Take(1));
 }
 
+namespace {
+
+// A field as stored: little-endian, like the machines this runs on.
+template <class T>
+T Load(const char* bytes) {
+  T v;
+  std::memcpy(&v, bytes, sizeof v);
+  return v;
+}
+
+}  // namespace
+
 uint16_t CArchive::ReadUInt16() {
-  uint16_t v;
-  std::memcpy(&v, Take(2), 2);
-  return v;
+  return Load<uint16_t>(Take(2));
 }
-
 int32_t CArchive::ReadInt32() {
-  int32_t v;
-  std::memcpy(&v, Take(4), 4);
-  return v;
+  return Load<int32_t>(Take(4));
 }
-
 uint32_t CArchive::ReadUInt32() {
-  uint32_t v;
-  std::memcpy(&v, Take(4), 4);
-  return v;
+  return Load<uint32_t>(Take(4));
 }
-
 double CArchive::ReadDouble() {
-  double v;
-  std::memcpy(&v, Take(8), 8);
-  return v;
+  return Load<double>(Take(8));
 }
 
 void CArchive::CheckCount(int64_t count, size_t minBytes) const {
