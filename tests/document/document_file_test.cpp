@@ -397,7 +397,7 @@ namespace {
 TEST_F(DocumentOnDisk, ReadsAFileWrittenElsewhere) {
   CWendrelDoc doc;
   QString error;
-  const QString path = QStringLiteral(WENDREL_TEST_DATA "/doc/written_elsewhere.net");
+  const QString path = QStringLiteral(WENDREL_TEST_DATA "/document/written_elsewhere.net");
   ASSERT_TRUE(doc.OnOpenDocument(path, &error)) << error.toStdString();
   const COptionDlg& s = doc.m_settings;
   EXPECT_EQ(s.m_bitmapPath, "bg.bmp");
