@@ -53,6 +53,7 @@ const Size kSizes[] = {{300, 600}, {100000, 500000}, {1000000, 5000000}};
 const int kSteps[] = {1000, 20, 3};
 
 std::map<int, double> g_baselineNs;  // by size position
+std::map<int, double> g_repeatedNs;  // BM_Propagate, by size position
 
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
@@ -110,52 +111,99 @@ void BM_PlainLoop(benchmark::State& state) {
   g_baselineNs[which] = state.counters["ns_per_arc_step"];
 }
 
+// A run as the editor makes it after an edit that changed nothing the run
+// reads: the engine looks at the network's change log (empty), hands out a
+// job, and the job runs.
 void BM_Propagate(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
   const Size size = kSizes[which];
   const int steps = kSteps[which];
   CNetwork net = Network(size.nodes, size.arcs);
+  CPropagationEngine engine;
+  PropagationResults results;
   // Like the plain loop's arrays, the memory a run uses has been touched once
   // before timing starts: the first touch of fresh memory is costly here.
-  Propagate(net, steps);
+  engine.Prepare(net)->Run(steps, {}, results);
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    Propagate(net, steps);
+    engine.Prepare(net)->Run(steps, {}, results);
     seconds += Seconds(std::chrono::steady_clock::now() - start);
   }
   ReportPerArcStep(state, seconds, size, steps);
   if (g_baselineNs.count(which))
     state.counters["vs_plain_loop"] = state.counters["ns_per_arc_step"] / g_baselineNs[which];
+  g_repeatedNs[which] = state.counters["ns_per_arc_step"];
 }
 
 // As BM_Propagate, but every run follows an edit of the kind named by the
-// second argument, made outside the timing: 0, a node added and removed
-// again, so that the run lays the tables out anew (the first run after any
-// edit of the structure); 1, every arc's probability changed.
+// second argument, made outside the timing: 0, a node added with an arc to
+// and from it; 1, such a node removed again; 2, one arc added; 3, one arc
+// removed; 4, every arc's probability changed. The counter vs_repeated is
+// the ratio to BM_Propagate of the same size in this run.
 void BM_PropagateAfterEdit(benchmark::State& state) {
   const int which = static_cast<int>(state.range(0));
-  const bool structure = state.range(1) == 0;
+  const int edit = static_cast<int>(state.range(1));
   const Size size = kSizes[which];
   const int steps = kSteps[which];
   CNetwork net = Network(size.nodes, size.arcs);
-  Propagate(net, steps);
+  CPropagationEngine engine;
+  PropagationResults results;
+  engine.Prepare(net)->Run(steps, {}, results);
+  std::vector<NodeHandle> nodes;
+  for (NodeEntry& e : net.Nodes()) nodes.push_back(NodeHandle(&e));
+  std::mt19937_64 rng(1);
   double seconds = 0;
   bool halve = true;
+  NodeHandle added;
+  ArcHandle arc;
   for (auto _ : state) {
-    if (structure) {
-      net.RemoveNode(net.AddNode(CNetNode()));
-    } else {
-      for (ArcEntry& a : net.Arcs()) a.m_arc.m_prob = a.m_arc.m_prob * (halve ? 0.5 : 2.0);
-      halve = !halve;
+    state.PauseTiming();
+    CNetArc record;
+    record.m_prob = 0.05;
+    switch (edit) {
+      case 0:
+      case 1:
+        // Alternately add and remove, so that both kinds are timed.
+        if (!added) {
+          added = net.AddNode(CNetNode());
+          net.AddArc(record, added, nodes[rng() % nodes.size()]);
+          net.AddArc(record, nodes[rng() % nodes.size()], added);
+        } else {
+          net.RemoveNode(added);
+          added = NodeHandle();
+        }
+        break;
+      case 2:
+      case 3:
+        if (!arc) {
+          for (auto r = net.AddArc(record, nodes[rng() % nodes.size()], nodes[rng() % nodes.size()]);
+               ; r = net.AddArc(record, nodes[rng() % nodes.size()], nodes[rng() % nodes.size()]))
+            if (r.second) {
+              arc = r.first;
+              break;
+            }
+        } else {
+          net.RemoveArc(arc);
+          arc = ArcHandle();
+        }
+        break;
+      case 4:
+        for (ArcEntry& a : net.Arcs())
+          net.SetArcProbability(ArcHandle(&a), a.m_arc.m_prob * (halve ? 0.5 : 2.0));
+        halve = !halve;
+        break;
     }
+    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    Propagate(net, steps);
+    engine.Prepare(net)->Run(steps, {}, results);
     seconds += Seconds(std::chrono::steady_clock::now() - start);
   }
   ReportPerArcStep(state, seconds, size, steps);
   if (g_baselineNs.count(which))
     state.counters["vs_plain_loop"] = state.counters["ns_per_arc_step"] / g_baselineNs[which];
+  if (g_repeatedNs.count(which))
+    state.counters["vs_repeated"] = state.counters["ns_per_arc_step"] / g_repeatedNs[which];
 }
 
 void BM_Copy(benchmark::State& state) {
@@ -181,7 +229,7 @@ BENCHMARK(BM_Propagate)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainLoop)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_Propagate)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_PropagateAfterEdit)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {0, 2, 4}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(1.0);

@@ -117,6 +117,14 @@ class EntryList {
   // One past the highest slot number in use; every Slot() is below it.
   uint32_t SlotLimit() const { return m_slotCount; }
 
+  // The entry in `slot`, which must hold one (in the list or detached).
+  T* AtSlot(uint32_t slot) const {
+    auto it = std::upper_bound(m_chunks.begin(), m_chunks.end(), slot,
+                               [](uint32_t s, const Chunk& c) { return s < c.first; });
+    const Chunk& c = *(it - 1);
+    return c.base + (slot - c.first);
+  }
+
   // Only the network adds and removes entries, so that what it derives from
   // its lists stays true until it changes them itself.
  private:
@@ -172,6 +180,39 @@ class EntryList {
     e->~T();
     Release(e, slot);
     --m_size;
+  }
+
+  // Takes the entry out of the list without destroying it: its storage and
+  // slot stay reserved, and its links still name the neighbours it had, so
+  // that Reattach can put it back exactly where it was.
+  void Detach(T& entry) {
+    T* e = &entry;
+    ListLinks<T>& l = Links(e);
+    (l.m_prev ? Links(l.m_prev).m_next : m_head) = l.m_next;
+    (l.m_next ? Links(l.m_next).m_prev : m_tail) = l.m_prev;
+    --m_size;
+  }
+
+  // Puts a detached entry back after the neighbour it had before it when it
+  // was detached. That neighbour must be in the list again: entries come back
+  // in the reverse order of their detaching.
+  void Reattach(T& entry) {
+    T* e = &entry;
+    ListLinks<T>& l = Links(e);
+    T* prev = l.m_prev;
+    T* next = prev ? Links(prev).m_next : m_head;
+    l.m_next = next;
+    (prev ? Links(prev).m_next : m_head) = e;
+    (next ? Links(next).m_prev : m_tail) = e;
+    ++m_size;
+  }
+
+  // Destroys an entry that Detach took out, handing its slot on.
+  void DestroyDetached(T& entry) {
+    T* e = &entry;
+    const uint32_t slot = Links(e).m_slot;
+    e->~T();
+    Release(e, slot);
   }
 
   void clear() {

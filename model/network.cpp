@@ -1,9 +1,9 @@
 #include "network.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <vector>
-
-#include "flow_tables.h"
 
 CRect CNetNode::GetBounds() const {
   const CPoint p = m_pos;
@@ -20,14 +20,26 @@ void SortByKey(IndexItem* first, IndexItem* last) {
   if (!std::is_sorted(first, last, byKey)) std::sort(first, last, byKey);
 }
 
+uint64_t NextIdentity() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
 }  // namespace
+
+CNetwork::CNetwork() : m_identity(NextIdentity()) {}
 
 // The copy appends nodes and arcs as AddNode and AddArc would, but builds the
 // arc indexes in bulk: the source has no duplicate arcs, so each index is
 // just its items sorted once, instead of one insert per arc.
-CNetwork::CNetwork(const CNetwork& src) {
-  // Numbering the source is the one change a copy makes to it.
-  const_cast<CNetwork&>(src).NumberNodes();
+CNetwork::CNetwork(const CNetwork& src)
+    : m_nextNodeSeq(src.m_nextNodeSeq),
+      m_nextArcSeq(src.m_nextArcSeq),
+      m_identity(NextIdentity()) {
   const size_t n = src.m_nodes.size();
   m_nodes.Reserve(n);
   m_arcs.Reserve(src.m_arcs.size());
@@ -42,6 +54,7 @@ CNetwork::CNetwork(const CNetwork& src) {
   for (const NodeEntry& e : src.m_nodes) {
     NodeEntry& copy = m_nodes.Append();
     copy.m_node = e.m_node;
+    copy.m_seq = e.m_seq;
     indexOfSlot[e.Slot()] = static_cast<uint32_t>(copies.size());
     copies.push_back(&copy);
     slots.push_back(copy.Slot());
@@ -68,6 +81,7 @@ CNetwork::CNetwork(const CNetwork& src) {
     const uint32_t from = indexOfSlot[a.m_fromSlot];
     const uint32_t to = indexOfSlot[a.m_toSlot];
     ArcEntry& copy = m_arcs.Append();
+    copy.m_seq = a.m_seq;
     copy.m_arc = a.m_arc;
     copy.m_from = NodeHandle(copies[from]);
     copy.m_to = NodeHandle(copies[to]);
@@ -84,14 +98,33 @@ CNetwork::CNetwork(const CNetwork& src) {
   }
 }
 
-CNetwork::CNetwork() = default;
-CNetwork::CNetwork(CNetwork&&) noexcept = default;
-CNetwork& CNetwork::operator=(CNetwork&&) noexcept = default;
-CNetwork::~CNetwork() = default;
-
-void CNetwork::DropFlowTables() {
-  m_flow.reset();
+CNetwork::CNetwork(CNetwork&& other) noexcept
+    : m_sharedItems(std::move(other.m_sharedItems)),
+      m_nodes(std::move(other.m_nodes)),
+      m_arcs(std::move(other.m_arcs)),
+      m_nextNodeSeq(other.m_nextNodeSeq),
+      m_nextArcSeq(other.m_nextArcSeq),
+      m_identity(NextIdentity()) {
+  other.m_sharedItems.clear();
+  other.NewIdentity();
 }
+
+CNetwork& CNetwork::operator=(CNetwork&& other) noexcept {
+  if (this != &other) {
+    // Entries go before the arrays their indexes may borrow from.
+    m_arcs = std::move(other.m_arcs);
+    m_nodes = std::move(other.m_nodes);
+    m_sharedItems = std::move(other.m_sharedItems);
+    other.m_sharedItems.clear();
+    m_nextNodeSeq = other.m_nextNodeSeq;
+    m_nextArcSeq = other.m_nextArcSeq;
+    NewIdentity();
+    other.NewIdentity();
+  }
+  return *this;
+}
+
+CNetwork::~CNetwork() = default;
 
 CNetwork& CNetwork::operator=(const CNetwork& src) {
   if (this != &src) {
@@ -101,16 +134,51 @@ CNetwork& CNetwork::operator=(const CNetwork& src) {
   return *this;
 }
 
+void CNetwork::NewIdentity() {
+  m_identity = NextIdentity();
+  m_logStart = 0;
+  m_log.clear();
+  ++m_structureRevision;
+}
+
+void CNetwork::Record(const NetworkChange& change) {
+  // A follower that fell this far behind does better to start again than to
+  // replay the log, so the log need not grow without bound when nobody
+  // follows it (while a file is read, say).
+  const size_t limit = 1024 + (m_nodes.size() + m_arcs.size()) / 16;
+  if (m_log.size() >= limit) {
+    m_logStart += m_log.size();
+    m_log.clear();
+  }
+  m_log.push_back(change);
+}
+
+void CNetwork::LogNode(NetworkChange::Type type, const NodeEntry& e) {
+  NetworkChange c{type};
+  c.kind = e.m_node.m_kind;
+  c.slot = e.Slot();
+  c.seq = e.m_seq;
+  Record(c);
+}
+
+void CNetwork::LogArc(NetworkChange::Type type, const ArcEntry& a) {
+  NetworkChange c{type};
+  c.slot = a.m_fromSlot;
+  c.toSlot = a.m_toSlot;
+  Record(c);
+}
+
 NodeHandle CNetwork::AddNode(const CNetNode& node) {
-  DropFlowTables();
   NodeEntry& e = m_nodes.Append();
   e.m_node = node;
+  e.m_seq = m_nextNodeSeq++;
+  ++m_structureRevision;
+  LogNode(NetworkChange::NodeAdded, e);
   return NodeHandle(&e);
 }
 
 std::pair<ArcHandle, bool> CNetwork::AddArc(const CNetArc& arc, NodeHandle from, NodeHandle to) {
   if (to->m_in.contains(from)) return {ArcHandle(), false};
-  DropFlowTables();
   ArcEntry& a = m_arcs.Append();
   const ArcHandle h(&a);
   try {
@@ -130,6 +198,9 @@ std::pair<ArcHandle, bool> CNetwork::AddArc(const CNetArc& arc, NodeHandle from,
     m_arcs.Erase(a);
     throw;
   }
+  a.m_seq = m_nextArcSeq++;
+  ++m_structureRevision;
+  LogArc(NetworkChange::ArcAdded, a);
   return {h, true};
 }
 
@@ -139,34 +210,67 @@ ArcHandle CNetwork::FindArc(NodeHandle from, NodeHandle to) const {
 }
 
 void CNetwork::RemoveArc(ArcHandle arc) {
-  DropFlowTables();
+  DetachArc(arc);
+  m_arcs.DestroyDetached(*arc);
+}
+
+void CNetwork::DetachArc(ArcHandle arc) {
   arc->m_from->m_out.Erase(arc->m_to);
   arc->m_to->m_in.Erase(arc->m_from);
-  m_arcs.Erase(*arc);
+  m_arcs.Detach(*arc);
+  ++m_structureRevision;
+  LogArc(NetworkChange::ArcRemoved, *arc);
+}
+
+void CNetwork::ReattachArc(ArcHandle arc) {
+  arc->m_to->m_in.Insert(arc->m_from, arc);
+  arc->m_from->m_out.Insert(arc->m_to, arc);
+  m_arcs.Reattach(*arc);
+  ++m_structureRevision;
+  LogArc(NetworkChange::ArcAdded, *arc);
 }
 
 // Removing the arcs one by one through RemoveArc would erase each from the
 // front of this node's own indexes; they go with the node, so only the other
 // ends are updated. A loop arc sits in both indexes and goes with the first.
-void CNetwork::RemoveNode(NodeHandle node) {
-  DropFlowTables();
+void CNetwork::DetachNode(NodeHandle node, std::vector<ArcHandle>& arcs) {
   for (const IndexItem& item : node->m_in) {
     if (item.first != node) item.first->m_out.Erase(node);
-    m_arcs.Erase(*item.second);
+    m_arcs.Detach(*item.second);
+    LogArc(NetworkChange::ArcRemoved, *item.second);
+    arcs.push_back(item.second);
   }
   for (const IndexItem& item : node->m_out) {
     if (item.first == node) continue;
     item.first->m_in.Erase(node);
-    m_arcs.Erase(*item.second);
+    m_arcs.Detach(*item.second);
+    LogArc(NetworkChange::ArcRemoved, *item.second);
+    arcs.push_back(item.second);
   }
-  m_nodes.Erase(*node);
+  m_nodes.Detach(*node);
+  ++m_structureRevision;
+  LogNode(NetworkChange::NodeRemoved, *node);
+}
+
+void CNetwork::ReattachNode(NodeHandle node) {
+  m_nodes.Reattach(*node);
+  ++m_structureRevision;
+  LogNode(NetworkChange::NodeAdded, *node);
+}
+
+void CNetwork::RemoveNode(NodeHandle node) {
+  std::vector<ArcHandle> arcs;
+  arcs.reserve(node->m_in.size() + node->m_out.size());
+  DetachNode(node, arcs);
+  for (ArcHandle a : arcs) m_arcs.DestroyDetached(*a);
+  m_nodes.DestroyDetached(*node);
 }
 
 void CNetwork::Clear() {
-  DropFlowTables();
   m_arcs.clear();
   m_nodes.clear();
   m_sharedItems.clear();
+  NewIdentity();
 }
 
 int CNetwork::CountStates() const {
@@ -179,4 +283,34 @@ int CNetwork::CountStates() const {
 void CNetwork::NumberNodes() {
   int32_t i = 0;
   for (NodeEntry& e : m_nodes) e.m_index = i++;
+}
+
+void CNetwork::SetArcProbability(ArcHandle arc, double prob) {
+  if (SameBits(arc->m_arc.m_prob, prob)) return;
+  arc->m_arc.m_prob = prob;
+  LogArc(NetworkChange::ArcWeight, *arc);
+}
+
+void CNetwork::SetNodeKind(NodeHandle node, int32_t kind) {
+  if (node->m_node.m_kind == kind) return;
+  node->m_node.m_kind = kind;
+  LogNode(NetworkChange::NodeKind, *node);
+}
+
+void CNetwork::SetNodeRecord(NodeHandle node, const CNetNode& record) {
+  const int32_t kind = record.m_kind;
+  CNetNode& n = node->m_node;
+  const int32_t old = n.m_kind;
+  n = record;
+  if (old != kind) LogNode(NetworkChange::NodeKind, *node);
+}
+
+void CNetwork::SetArcRecord(ArcHandle arc, const CNetArc& record) {
+  const bool weight = !SameBits(arc->m_arc.m_prob, record.m_prob);
+  arc->m_arc = record;
+  if (weight) LogArc(NetworkChange::ArcWeight, *arc);
+}
+
+void CNetwork::ValuesChanged() {
+  NewIdentity();
 }

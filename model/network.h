@@ -13,7 +13,7 @@
 #include "large_buffer.h"
 
 class CDrawContext;  // the abstract drawing context the records draw through
-struct FlowTables;
+class CEditJournal;
 
 // Node kinds as stored. Values read from a file are kept unchecked; every rule
 // tests a kind exactly as it is written (== 2, < 2, == 1).
@@ -44,12 +44,16 @@ struct CNetArc {
 
 struct NodeEntry : ListLinks<NodeEntry> {
   int32_t m_index = -1;  // position as of the last NumberNodes
+  // Creation order: list order is the order of these numbers. An entry that
+  // undo puts back keeps its number, and a copy keeps them all.
+  uint64_t m_seq = 0;
   CNetNode m_node;
   ArcIndex m_in;   // source -> arc ending here
   ArcIndex m_out;  // target -> arc starting here
 };
 
 struct ArcEntry : ListLinks<ArcEntry> {
+  uint64_t m_seq = 0;  // as for nodes: list order is the order of these numbers
   CNetArc m_arc;
   NodeHandle m_from;
   NodeHandle m_to;
@@ -59,15 +63,35 @@ struct ArcEntry : ListLinks<ArcEntry> {
   uint32_t m_toSlot = 0;
 };
 
+// What changed in a network, as far as a computation over it cares: nodes
+// and arcs added or removed, arc probabilities and node kinds. Positions,
+// names, colours and results are not recorded. Entries name nodes by slot,
+// which is valid at the time of the change: a later entry may reuse it.
+struct NetworkChange {
+  enum Type : uint8_t { NodeAdded, NodeRemoved, ArcAdded, ArcRemoved, ArcWeight, NodeKind };
+  Type type;
+  int32_t kind = 0;      // node changes: the node's kind after the change
+  uint32_t slot = 0;     // node changes: the node; arc changes: the source
+  uint32_t toSlot = 0;   // arc changes: the target
+  uint64_t seq = 0;      // node changes: the node's creation number
+};
+
 // One whole network: nodes and arcs in creation order, each node indexing its
 // incoming and outgoing arcs. A value: copies are deep and independent.
+//
+// Every change of its lists, arc probabilities and node kinds that goes
+// through its methods is written to a change log, so that a computation
+// keeping tables over the network can follow it instead of starting again.
+// Writing m_prob or m_kind of a record directly is not logged; call
+// ValuesChanged() afterwards, or use the setters.
 class CNetwork {
  public:
   using NodeList = EntryList<NodeEntry>;
   using ArcList = EntryList<ArcEntry>;
 
   CNetwork();
-  // A copy starts without the propagation tables of the source.
+  // A copy has a new identity and an empty change log; the source is not
+  // touched.
   CNetwork(const CNetwork& src);
   CNetwork& operator=(const CNetwork& src);
   CNetwork(CNetwork&&) noexcept;
@@ -85,6 +109,16 @@ class CNetwork {
   int CountStates() const;
   void NumberNodes();
 
+  // Record changes that the change log must see.
+  void SetArcProbability(ArcHandle arc, double prob);
+  void SetNodeKind(NodeHandle node, int32_t kind);
+  // Replaces a whole record (results included), logging what changed.
+  void SetNodeRecord(NodeHandle node, const CNetNode& record);
+  void SetArcRecord(ArcHandle arc, const CNetArc& record);
+  // After m_prob or m_kind fields were written directly: whoever follows the
+  // log must read everything again.
+  void ValuesChanged();
+
   NodeList& Nodes() { return m_nodes; }
   const NodeList& Nodes() const { return m_nodes; }
   ArcList& Arcs() { return m_arcs; }
@@ -92,17 +126,46 @@ class CNetwork {
   int NodeCount() const { return static_cast<int>(m_nodes.size()); }
   int ArcCount() const { return static_cast<int>(m_arcs.size()); }
 
- private:
-  friend void Propagate(CNetwork& network, int32_t steps);
+  // The change log. Identity() is new for every network object and every
+  // replacement of its whole contents (assignment, Clear); the log holds the
+  // changes from LogStart() to LogEnd() made since. A follower that last
+  // read up to revision r of the same identity reads Log(r); one that finds
+  // another identity, or r < LogStart(), must start again.
+  uint64_t Identity() const { return m_identity; }
+  uint64_t LogStart() const { return m_logStart; }
+  uint64_t LogEnd() const { return m_logStart + m_log.size(); }
+  const NetworkChange* Log(uint64_t from) const { return m_log.data() + (from - m_logStart); }
+  // Bumped whenever a node or an arc is added or removed.
+  uint64_t StructureRevision() const { return m_structureRevision; }
 
-  // Every change of the lists goes through here: the tables describe them.
-  void DropFlowTables();
+ private:
+  friend class CEditJournal;
+
+  void Record(const NetworkChange& change);
+  void NewIdentity();
+  void LogNode(NetworkChange::Type type, const NodeEntry& e);
+  void LogArc(NetworkChange::Type type, const ArcEntry& a);
+
+  // For the edit history: entries leave the lists and come back unchanged,
+  // in their places, with their handles.
+  void DetachArc(ArcHandle arc);
+  void ReattachArc(ArcHandle arc);
+  // Detaches the node's arcs (appended to `arcs` in the order taken) and then
+  // the node; its own indexes keep their items for the way back.
+  void DetachNode(NodeHandle node, std::vector<ArcHandle>& arcs);
+  void ReattachNode(NodeHandle node);
+  void DestroyDetachedArc(ArcHandle arc) { m_arcs.DestroyDetached(*arc); }
+  void DestroyDetachedNode(NodeHandle node) { m_nodes.DestroyDetached(*node); }
 
   // Items of the arc indexes a copy built in bulk; declared first so that it
   // outlives the entries that borrow from it.
   std::vector<LargeArray<IndexItem>> m_sharedItems;
   NodeList m_nodes;
   ArcList m_arcs;
-  // What the last propagation derived from the structure, kept for the next.
-  std::unique_ptr<FlowTables> m_flow;
+  uint64_t m_nextNodeSeq = 1;
+  uint64_t m_nextArcSeq = 1;
+  uint64_t m_identity = 0;
+  uint64_t m_logStart = 0;
+  uint64_t m_structureRevision = 0;
+  std::vector<NetworkChange> m_log;
 };

@@ -6,15 +6,18 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "flow_tables.h"
 #include "large_buffer.h"
 #include "network.h"
 
 namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
 
 // The sources of incoming arcs are scattered over the node values; asking for
 // the value a few arcs ahead hides most of the wait for it.
@@ -45,7 +48,7 @@ constexpr size_t kParallelMinWork = 1000000;
 constexpr size_t kWorkPerThread = 100000;
 constexpr unsigned kMaxThreads = 8;
 
-unsigned ThreadCount(size_t work) {
+unsigned AutoThreadCount(size_t work) {
   if (work < kParallelMinWork) return 1;
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
   return static_cast<unsigned>(
@@ -61,242 +64,100 @@ unsigned BucketShift(size_t count) {
   return shift;
 }
 
-// Writes values[i] to table[pos[i]] for every i < count, where pos holds each
-// of 0 .. count-1 once. Writing straight to the places touches a different
-// cache line per item all over the table; for large tables the items are
-// first dealt to about a thousand buckets of neighbouring places (sequential
-// streams), and each bucket, small enough to stay in cache, is then spread
-// to its places.
-template <class T>
-void Permute(size_t count, const uint32_t* pos, const T* values, T* table) {
-  if (count < kDirectBelow) {
-    for (size_t i = 0; i < count; ++i) table[pos[i]] = values[i];
-    return;
-  }
-  const unsigned shift = BucketShift(count);
-  const size_t buckets = ((count - 1) >> shift) + 1;
-  // Every place is taken once, so bucket b holds exactly the places from
-  // b << shift on, and its stream starts there.
-  std::vector<size_t> next(buckets);
-  for (size_t b = 0; b < buckets; ++b) next[b] = b << shift;
-  LargeArray<uint32_t> key(count);
-  LargeArray<T> value(count);
-  for (size_t i = 0; i < count; ++i) {
-    const size_t o = next[pos[i] >> shift]++;
-    key[o] = pos[i];
-    value[o] = values[i];
-  }
-  for (size_t o = 0; o < count; ++o) table[key[o]] = value[o];
+bool SameBits(double a, double b) {
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
 }
 
-// Turns "which arc each place holds" into "where each arc is", in place of
-// the array; the same buckets as in Permute.
-void Invert(size_t count, LargeArray<uint32_t>& arcAt) {
-  LargeArray<uint32_t> where(count);
-  if (count < kDirectBelow) {
-    for (size_t o = 0; o < count; ++o) where[arcAt[o]] = static_cast<uint32_t>(o);
-  } else {
-    const unsigned shift = BucketShift(count);
-    const size_t buckets = ((count - 1) >> shift) + 1;
-    std::vector<size_t> next(buckets);
-    for (size_t b = 0; b < buckets; ++b) next[b] = b << shift;
-    LargeArray<uint32_t> key(count), value(count);
-    for (size_t o = 0; o < count; ++o) {
-      const size_t x = next[arcAt[o] >> shift]++;
-      key[x] = arcAt[o];
-      value[x] = static_cast<uint32_t>(o);
+// The arcs as two compressed tables over the node places, laid out once for
+// a whole network: for each place its outgoing arcs' probabilities, and its
+// incoming arcs' source places and probabilities, each group in arc-list
+// order. A node's outflow and inflow are sums over its own group only, so
+// every node's sums are formed in the same order as a loop over the arc list
+// would form them, while a step reads the tables front to back.
+struct Base {
+  size_t places = 0;
+  size_t arcs = 0;
+  std::vector<uint32_t> classBegin;  // bounds of the degree classes over the places
+  LargeArray<uint32_t> outStart;     // places + 1 group bounds
+  LargeArray<double> outProb;
+  LargeArray<uint32_t> inStart;  // places + 1 group bounds
+  LargeArray<uint32_t> inSource;
+  LargeArray<double> inProb;
+};
+
+// The terms of a node laid out on its own, once an edit has touched it: its
+// outgoing probabilities, and its incoming sources and probabilities, in
+// arc-list order.
+struct Terms {
+  std::vector<double> outProb;
+  std::vector<uint32_t> inSource;
+  std::vector<double> inProb;
+};
+
+// A stretch of one step: places [begin, end) of degree class `kernel` in the
+// base tables, or (kernel < 0) entries [begin, end) of the patched nodes.
+struct Unit {
+  uint32_t begin;
+  uint32_t end;
+  int32_t kernel;
+};
+constexpr int32_t kPatched = -1;
+
+// Working arrays of runs, kept between them: the first touch of fresh memory
+// costs more than a short run.
+struct Scratch {
+  size_t places = 0;
+  LargeArray<double> prob;  // two steps' worth
+  LargeArray<double> time;
+};
+
+class ScratchPool {
+ public:
+  std::unique_ptr<Scratch> Take(size_t places) {
+    {
+      std::lock_guard lock(m_mutex);
+      if (m_kept && m_kept->places >= places) return std::move(m_kept);
     }
-    for (size_t x = 0; x < count; ++x) where[key[x]] = value[x];
+    auto s = std::make_unique<Scratch>();
+    s->places = places;
+    s->prob = LargeArray<double>(2 * places + 1);
+    s->time = LargeArray<double>(places + 1);
+    return s;
   }
-  arcAt = std::move(where);
-}
-
-// Places each arc's probability in both tables.
-void PlaceWeights(FlowTables& t, bool parallel) {
-  const auto out = [&t] { Permute(t.arcs, t.outPos.get(), t.weight.get(), t.outProb.get()); };
-  if (parallel) {
-    std::jthread thread(out);
-    Permute(t.arcs, t.inPos.get(), t.weight.get(), t.inProb.get());
-  } else {
-    out();
-    Permute(t.arcs, t.inPos.get(), t.weight.get(), t.inProb.get());
-  }
-}
-
-// Lays the network out: one walk over the nodes, which the arc indexes tell
-// how many arcs each has, and one over the arcs, each arc taking the next
-// free place of its source's and of its target's group.
-std::unique_ptr<FlowTables> BuildTables(CNetwork::NodeList& nodes, const CNetwork::ArcList& arcs) {
-  auto tables = std::make_unique<FlowTables>();
-  FlowTables& t = *tables;
-  const size_t n = nodes.size();
-  const size_t m = arcs.size();
-  t.nodes = n;
-  t.arcs = m;
-  t.nodeAt = LargeArray<NodeEntry*>(n);
-  t.place = LargeArray<uint32_t>(n);
-  LargeArray<uint32_t> slotOf(n), inCount(n), outCount(n);  // by list position
-  std::vector<uint32_t> classStart(kDegreeClasses * kDegreeClasses + 1, 0);
-  size_t j = 0;
-  for (NodeEntry& e : nodes) {
-    t.nodeAt[j] = &e;
-    slotOf[j] = e.Slot();
-    inCount[j] = static_cast<uint32_t>(e.m_in.size());
-    outCount[j] = static_cast<uint32_t>(e.m_out.size());
-    t.place[j] = DegreeClass(inCount[j], outCount[j]);
-    ++classStart[t.place[j] + 1];
-    ++j;
-  }
-  for (size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
-  t.classBegin = classStart;
-  LargeArray<uint32_t> placeOfSlot(nodes.SlotLimit());
-  t.outStart = LargeArray<uint32_t>(n + 1);
-  t.inStart = LargeArray<uint32_t>(n + 1);
-  t.outStart[0] = t.inStart[0] = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const uint32_t at = classStart[t.place[k]]++;
-    t.place[k] = at;
-    placeOfSlot[slotOf[k]] = at;
-    t.outStart[at + 1] = outCount[k];
-    t.inStart[at + 1] = inCount[k];
-  }
-  for (size_t k = 0; k < n; ++k) {
-    t.outStart[k + 1] += t.outStart[k];
-    t.inStart[k + 1] += t.inStart[k];
+  void Give(std::unique_ptr<Scratch> s) {
+    std::lock_guard lock(m_mutex);
+    if (!m_kept || m_kept->places < s->places) m_kept = std::move(s);
   }
 
-  t.weight = LargeArray<double>(m);
-  t.outPos = LargeArray<uint32_t>(m);
-  t.inPos = LargeArray<uint32_t>(m);
-  t.outProb = LargeArray<double>(m);
-  t.inProb = LargeArray<double>(m);
-  // Padded, so that a step may look ahead past the last arc.
-  t.inSource = LargeArray<uint32_t>(m + kPrefetchAhead);
-  std::fill_n(t.inSource.get() + m, kPrefetchAhead, 0u);
-  LargeArray<uint32_t> outNext(n), inNext(n);
-  std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
-  std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
-  if (m < kDirectBelow) {
-    size_t i = 0;
-    for (const ArcEntry& a : arcs) {
-      const uint32_t s = placeOfSlot[a.m_fromSlot];
-      const uint32_t d = placeOfSlot[a.m_toSlot];
-      const double w = a.m_arc.m_prob;
-      t.weight[i] = w;
-      const uint32_t o = t.outPos[i] = outNext[s]++;
-      t.outProb[o] = w;
-      const uint32_t q = t.inPos[i] = inNext[d]++;
-      t.inSource[q] = s;
-      t.inProb[q] = w;
-      ++i;
-    }
-    t.placed = true;
-  } else {
-    // As in Permute, but both tables are dealt to buckets of neighbouring
-    // nodes in the one walk over the arcs, and each bucket is spread to its
-    // nodes' groups, where arc order is kept.
-    const unsigned shift = BucketShift(n);
-    const size_t buckets = ((n - 1) >> shift) + 1;
-    std::vector<size_t> outBucket(buckets), inBucket(buckets);
-    for (size_t b = 0; b < buckets; ++b) {
-      outBucket[b] = t.outStart[b << shift];
-      inBucket[b] = t.inStart[b << shift];
-    }
-    // One record per arc and table, so that each bucket is one stream.
-    struct OutItem {
-      uint32_t node;
-      uint32_t arc;
-      double weight;
-    };
-    struct InItem {
-      uint32_t node;
-      uint32_t source;
-      uint32_t arc;
-      double weight;
-    };
-    LargeArray<OutItem> outItems(m);
-    LargeArray<InItem> inItems(m);
-    uint32_t i = 0;
-    for (const ArcEntry& a : arcs) {
-      const uint32_t s = placeOfSlot[a.m_fromSlot];
-      const uint32_t d = placeOfSlot[a.m_toSlot];
-      const double w = a.m_arc.m_prob;
-      t.weight[i] = w;
-      outItems[outBucket[s >> shift]++] = {s, i, w};
-      inItems[inBucket[d >> shift]++] = {d, s, i, w};
-      ++i;
-    }
-    // Until a probability changes, outPos and inPos hold the arc of each place.
-    const auto spreadOut = [&] {
-      for (size_t x = 0; x < m; ++x) {
-        const OutItem& item = outItems[x];
-        const uint32_t o = outNext[item.node]++;
-        t.outProb[o] = item.weight;
-        t.outPos[o] = item.arc;
-      }
-    };
-    const auto spreadIn = [&] {
-      for (size_t y = 0; y < m; ++y) {
-        const InItem& item = inItems[y];
-        const uint32_t q = inNext[item.node]++;
-        t.inSource[q] = item.source;
-        t.inProb[q] = item.weight;
-        t.inPos[q] = item.arc;
-      }
-    };
-    if (ThreadCount(n + m) > 1) {
-      std::jthread thread(spreadOut);
-      spreadIn();
-    } else {
-      spreadOut();
-      spreadIn();
-    }
-  }
+ private:
+  std::mutex m_mutex;
+  std::unique_ptr<Scratch> m_kept;
+};
 
-  t.prob = LargeArray<double>(2 * n);
-  t.time = LargeArray<double>(n);
-  t.initial = LargeArray<unsigned char>(n);
-  return tables;
-}
+}  // namespace
 
-// Takes up the arc probabilities as they are now. Most runs follow an edit
-// that changed none or a few of them, and those few are written to their
-// places; when many changed, both tables are laid out anew. The bits are
-// compared, so that a change of sign of a zero or of a NaN's payload counts.
-void RefreshWeights(FlowTables& t, const CNetwork::ArcList& arcs) {
-  const size_t few = t.arcs / 64 + 16;
-  size_t changed = 0;
-  size_t i = 0;
-  double* weight = t.weight.get();
-  for (const ArcEntry& a : arcs) {
-    const double w = a.m_arc.m_prob;
-    if (std::bit_cast<uint64_t>(w) != std::bit_cast<uint64_t>(weight[i])) {
-      weight[i] = w;
-      if (!t.placed) {
-        const bool parallel = ThreadCount(t.nodes + t.arcs) > 1;
-        if (parallel) {
-          std::jthread thread([&t] { Invert(t.arcs, t.outPos); });
-          Invert(t.arcs, t.inPos);
-        } else {
-          Invert(t.arcs, t.outPos);
-          Invert(t.arcs, t.inPos);
-        }
-        t.placed = true;
-      }
-      if (++changed <= few) {
-        t.outProb[t.outPos[i]] = w;
-        t.inProb[t.inPos[i]] = w;
-      }
-    }
-    ++i;
-  }
-  if (changed > few) PlaceWeights(t, ThreadCount(t.nodes + t.arcs) > 1);
-}
+struct PropagationJob::Data {
+  std::shared_ptr<const Base> base;
+  std::shared_ptr<ScratchPool> scratch;
+  size_t places = 0;
+  size_t arcs = 0;
+  std::vector<Unit> units;
+  std::vector<uint32_t> patchedPlace;
+  std::vector<std::shared_ptr<const Terms>> patchedTerms;
+  std::vector<uint32_t> placeOf;  // by list position
+  std::vector<uint8_t> initial;   // by list position
+  int states = 0;
+  bool anyInitial = false;
+};
 
-// One step for the nodes [begin, end): exactly the sums of the plain loop
+namespace {
+
+using Data = PropagationJob::Data;
+
+// One step for the places [begin, end): exactly the sums of the plain loop
 // over the arc list, node by node, from the probabilities of the previous
 // step (`before`) into `after`.
-void StepNodes(const FlowTables& t, size_t begin, size_t end, double step, const double* before,
+void StepNodes(const Base& t, size_t begin, size_t end, double step, const double* before,
                double* after, double* time) {
   const uint32_t* outStart = t.outStart.get();
   const double* outProb = t.outProb.get();
@@ -322,10 +183,10 @@ void StepNodes(const FlowTables& t, size_t begin, size_t end, double step, const
   }
 }
 
-// The step for a run of nodes that all have `In` arcs in and `Out` arcs out:
-// the same sums as StepNodes, with loops the compiler lays out in full.
+// The step for a run of places that all have `In` arcs in and `Out` arcs
+// out: the same sums as StepNodes, with loops the compiler lays out in full.
 template <int In, int Out>
-void StepFixed(const FlowTables& t, size_t begin, size_t end, double step, const double* before,
+void StepFixed(const Base& t, size_t begin, size_t end, double step, const double* before,
                double* after, double* time) {
   const uint32_t* outStart = t.outStart.get();
   const double* outProb = t.outProb.get();
@@ -354,7 +215,7 @@ void StepFixed(const FlowTables& t, size_t begin, size_t end, double step, const
   }
 }
 
-using StepFunction = void (*)(const FlowTables&, size_t, size_t, double, const double*, double*,
+using StepFunction = void (*)(const Base&, size_t, size_t, double, const double*, double*,
                               double*);
 constexpr int kFixedDegrees = 8;
 
@@ -364,47 +225,106 @@ constexpr std::array<StepFunction, sizeof...(I)> FixedSteps(std::index_sequence<
 }
 constexpr auto kFixedSteps = FixedSteps(std::make_index_sequence<kFixedDegrees * kFixedDegrees>{});
 
-// One step for the nodes [begin, end), class by class.
-void StepRange(const FlowTables& t, size_t begin, size_t end, double step, const double* before,
-               double* after, double* time) {
-  for (uint32_t c = 0; c + 1 < t.classBegin.size(); ++c) {
-    const size_t lo = std::max<size_t>(begin, t.classBegin[c]);
-    const size_t hi = std::min<size_t>(end, t.classBegin[c + 1]);
-    if (lo >= hi) continue;
-    const uint32_t in = c / kDegreeClasses, out = c % kDegreeClasses;
-    if (in < kFixedDegrees && out < kFixedDegrees)
-      kFixedSteps[in * kFixedDegrees + out](t, lo, hi, step, before, after, time);
-    else
-      StepNodes(t, lo, hi, step, before, after, time);
+// The same sums for nodes laid out on their own.
+void StepPatched(const Data& d, size_t begin, size_t end, double step, const double* before,
+                 double* after, double* time) {
+  for (size_t i = begin; i < end; ++i) {
+    const uint32_t k = d.patchedPlace[i];
+    const Terms& terms = *d.patchedTerms[i];
+    const double p = before[k];
+    double outflow = 0.0;
+    for (const double w : terms.outProb) {
+      const double f = p * w;
+      outflow = outflow - f;
+    }
+    double inflow = 0.0;
+    const size_t count = terms.inSource.size();
+    for (size_t e = 0; e < count; ++e) {
+      const double f = before[terms.inSource[e]] * terms.inProb[e];
+      inflow = f + inflow;
+    }
+    const double delta = outflow + inflow;
+    after[k] = p + delta;
+    time[k] = time[k] + step * delta;
   }
 }
 
-// Runs the steps; the probabilities end in prob[0] and prob[1] alternately,
-// and the returned pointer is the one holding the last step.
-//
-// With several threads, each step is cut into many pieces of about equal
-// work, handed out in order from one counter. A thread that takes a piece of
-// the next step first waits until every piece of the current one is done.
-// A thread the system suspends thus holds up the others by one piece at
-// most, rather than by its whole share of a step.
-double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], double* time) {
-  const unsigned threads = ThreadCount(n + t.outStart[n]);
-  if (threads == 1) {
-    for (int32_t step = 1; step <= steps; ++step)
-      StepRange(t, 0, n, static_cast<double>(step), prob[(step - 1) & 1], prob[step & 1], time);
-    return prob[steps & 1];
+void StepUnits(const Data& d, const Unit* first, const Unit* last, double step,
+               const double* before, double* after, double* time) {
+  const Base& t = *d.base;
+  for (const Unit* u = first; u != last; ++u) {
+    if (u->kernel == kPatched) {
+      StepPatched(d, u->begin, u->end, step, before, after, time);
+      continue;
+    }
+    const uint32_t in = static_cast<uint32_t>(u->kernel) / kDegreeClasses;
+    const uint32_t out = static_cast<uint32_t>(u->kernel) % kDegreeClasses;
+    if (in < kFixedDegrees && out < kFixedDegrees)
+      kFixedSteps[in * kFixedDegrees + out](t, u->begin, u->end, step, before, after, time);
+    else
+      StepNodes(t, u->begin, u->end, step, before, after, time);
   }
-  const size_t pieces = size_t{16} * threads;
-  std::vector<size_t> bounds(pieces + 1, n);
-  bounds[0] = 0;
-  const size_t total = t.outStart[n] + t.inStart[n] + n;
-  for (size_t k = 0, part = 1; k < n && part < pieces; ++k) {
-    const size_t done = t.outStart[k] + t.inStart[k] + k;
-    while (part < pieces && done * pieces >= total * part) bounds[part++] = k;
+}
+
+// The work of a unit, in nodes plus terms, for sharing a step out evenly.
+size_t UnitWork(const Data& d, const Unit& u) {
+  if (u.kernel == kPatched) {
+    size_t w = 0;
+    for (uint32_t i = u.begin; i < u.end; ++i) {
+      const Terms& terms = *d.patchedTerms[i];
+      w += 1 + terms.outProb.size() + terms.inSource.size();
+    }
+    return w;
   }
+  const Base& t = *d.base;
+  return (u.end - u.begin) + (t.outStart[u.end] - t.outStart[u.begin]) +
+         (t.inStart[u.end] - t.inStart[u.begin]);
+}
+
+// Cuts the units of a step into `pieces` runs of about equal work: pieces[i]
+// is the first unit of piece i in `cut` (one more bound at the end).
+void CutPieces(const Data& d, size_t pieces, std::vector<Unit>& cut, std::vector<size_t>& bounds) {
+  size_t total = 0;
+  for (const Unit& u : d.units) total += UnitWork(d, u);
+  const size_t share = std::max<size_t>(1, (total + pieces - 1) / pieces);
+  cut.clear();
+  bounds.assign(1, 0);
+  size_t filled = 0;  // work in the piece under way
+  for (Unit u : d.units) {
+    while (u.begin < u.end) {
+      // Take places (or patched nodes) one at a time until the piece is full.
+      uint32_t k = u.begin;
+      while (k < u.end && filled < share) {
+        filled += UnitWork(d, Unit{k, k + 1, u.kernel});
+        ++k;
+      }
+      cut.push_back(Unit{u.begin, k, u.kernel});
+      u.begin = k;
+      if (filled >= share && bounds.size() < pieces) {
+        bounds.push_back(cut.size());
+        filled = 0;
+      }
+    }
+  }
+  if (bounds.back() != cut.size()) bounds.push_back(cut.size());
+}
+
+// The steps on several threads. Each step is cut into many pieces of about
+// equal work, handed out in order from one counter. A thread that takes a
+// piece of the next step first waits until every piece of the current one is
+// done. A thread the system suspends thus holds up the others by one piece
+// at most, rather than by its whole share of a step.
+bool RunShared(const Data& d, unsigned threads, int32_t steps, double* prob[2], double* time,
+               const PropagationControl& control) {
+  std::vector<Unit> cut;
+  std::vector<size_t> bounds;
+  CutPieces(d, size_t{16} * threads, cut, bounds);
+  const size_t pieces = bounds.size() - 1;
+  if (pieces == 0) return !(control.cancel && control.cancel->load());
   const uint64_t last = static_cast<uint64_t>(steps) * pieces;
   std::atomic<uint64_t> taken{0};
   std::atomic<uint64_t> finished{0};
+  std::atomic<bool> cancelled{false};
   auto work = [&] {
     for (;;) {
       const uint64_t ticket = taken.fetch_add(1, std::memory_order_relaxed);
@@ -415,9 +335,18 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
         finished.wait(seen, std::memory_order_acquire);
       const int32_t step = static_cast<int32_t>(ticket / pieces) + 1;
       const size_t piece = ticket % pieces;
-      StepRange(t, bounds[piece], bounds[piece + 1], static_cast<double>(step),
-                prob[(step - 1) & 1], prob[step & 1], time);
-      finished.fetch_add(1, std::memory_order_release);
+      if (control.cancel && control.cancel->load(std::memory_order_relaxed)) {
+        // Every piece taken still counts itself done, so that no thread waits
+        // for it; no piece is taken after this.
+        cancelled.store(true, std::memory_order_relaxed);
+        taken.store(last, std::memory_order_relaxed);
+      } else {
+        StepUnits(d, cut.data() + bounds[piece], cut.data() + bounds[piece + 1],
+                  static_cast<double>(step), prob[(step - 1) & 1], prob[step & 1], time);
+      }
+      const uint64_t done = finished.fetch_add(1, std::memory_order_release) + 1;
+      if (control.stepsDone && done % pieces == 0)
+        control.stepsDone->store(static_cast<int32_t>(done / pieces), std::memory_order_relaxed);
       finished.notify_all();
     }
   };
@@ -427,21 +356,477 @@ double* RunSteps(const FlowTables& t, size_t n, int32_t steps, double* prob[2], 
     for (unsigned i = 1; i < threads; ++i) pool.emplace_back(work);
     work();
   }
-  return prob[steps & 1];
+  return !cancelled.load();
 }
 
 }  // namespace
 
-void Propagate(CNetwork& network, int32_t steps) {
-  CNetwork::NodeList& nodes = network.Nodes();
-  const size_t n = nodes.size();
+PropagationJob::PropagationJob(std::unique_ptr<Data> data) : m_data(std::move(data)) {}
+PropagationJob::~PropagationJob() = default;
 
+size_t PropagationJob::NodeCount() const {
+  return m_data->placeOf.size();
+}
+
+size_t PropagationJob::ArcCount() const {
+  return m_data->arcs;
+}
+
+bool PropagationJob::Run(int32_t steps, const PropagationControl& control,
+                         PropagationResults& out) const {
+  const Data& d = *m_data;
+  const size_t n = d.placeOf.size();
+  // With an initial state, every other node starts empty.
+  const double share = d.anyInitial ? 0.0 : d.states > 1 ? 1.0 / d.states : 1.0;
+  const std::atomic<bool>* cancel = control.cancel;
   if (steps <= 0 || n == 0) {
+    // Only the start, and no tables.
+    if (cancel && cancel->load()) return false;
+    std::vector<double> prob(n), time(n, 0.0);
+    for (size_t k = 0; k < n; ++k) prob[k] = d.initial[k] ? 1.0 : share;
+    if (control.observe) control.observe(0, prob);
+    out.prob = std::move(prob);
+    out.time = std::move(time);
+    if (control.stepsDone) control.stepsDone->store(0);
+    return true;
+  }
+
+  std::unique_ptr<Scratch> scratch = d.scratch->Take(d.places);
+  struct GiveBack {
+    ScratchPool& pool;
+    std::unique_ptr<Scratch>& s;
+    ~GiveBack() { pool.Give(std::move(s)); }
+  } giveBack{*d.scratch, scratch};
+  double* prob[2] = {scratch->prob.get(), scratch->prob.get() + d.places};
+  double* time = scratch->time.get();
+  std::fill_n(prob[0], d.places, 0.0);
+  std::fill_n(time, d.places, 0.0);
+  for (size_t k = 0; k < n; ++k) prob[0][d.placeOf[k]] = d.initial[k] ? 1.0 : share;
+
+  std::vector<double> seen;
+  auto observe = [&](int32_t step, const double* values) {
+    if (control.observed.empty()) {
+      seen.resize(n);
+      for (size_t k = 0; k < n; ++k) seen[k] = values[d.placeOf[k]];
+    } else {
+      seen.resize(n);
+      for (uint32_t k : control.observed)
+        if (k < n) seen[k] = values[d.placeOf[k]];
+    }
+    control.observe(step, seen);
+  };
+
+  const unsigned threads =
+      control.observe ? 1
+      : control.threads ? control.threads
+                        : AutoThreadCount(d.places + d.arcs);
+  if (threads == 1) {
+    if (control.observe) observe(0, prob[0]);
+    const Unit* first = d.units.data();
+    const Unit* last = first + d.units.size();
+    for (int32_t step = 1; step <= steps; ++step) {
+      if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+      StepUnits(d, first, last, static_cast<double>(step), prob[(step - 1) & 1], prob[step & 1],
+                time);
+      if (control.stepsDone) control.stepsDone->store(step, std::memory_order_relaxed);
+      if (control.observe) observe(step, prob[step & 1]);
+    }
+  } else if (!RunShared(d, threads, steps, prob, time, control)) {
+    return false;
+  }
+
+  const double* result = prob[steps & 1];
+  out.prob.resize(n);
+  out.time.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t at = d.placeOf[k];
+    double tm = time[at];
+    const double p = result[at];
+    if (tm > 0.0 && p > 0.0) tm = tm / p;
+    out.prob[k] = p;
+    out.time[k] = tm;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The engine.
+
+struct CPropagationEngine::State {
+  uint64_t identity = 0;
+  uint64_t logPos = 0;
+  std::shared_ptr<const Base> base;
+  std::shared_ptr<ScratchPool> scratch = std::make_shared<ScratchPool>();
+  size_t arcs = 0;
+  // By place: the node's slot (kNone once removed), how it is stepped, and
+  // its own terms when it has them.
+  enum : uint8_t { kInBase, kPatchedPlace, kDead };
+  std::vector<uint32_t> placeSlot;
+  std::vector<uint8_t> placeState;
+  std::vector<std::shared_ptr<const Terms>> terms;
+  std::vector<uint32_t> slotToPlace;
+  // By list position: creation number, place and kind.
+  std::vector<uint64_t> posSeq;
+  std::vector<uint32_t> posPlace;
+  std::vector<int32_t> posKind;
+  std::set<uint32_t> excludedBase;  // places of the base tables not stepped from them
+  std::set<uint32_t> patched;       // places stepped from their own terms
+
+  void Build(const CNetwork& net);
+  bool Follow(const CNetwork& net);
+  void Relayout(const CNetwork& net, uint32_t place);
+  size_t PositionOf(uint64_t seq) const {
+    return static_cast<size_t>(std::lower_bound(posSeq.begin(), posSeq.end(), seq) -
+                               posSeq.begin());
+  }
+  void SetSlotPlace(uint32_t slot, uint32_t place) {
+    if (slot >= slotToPlace.size()) slotToPlace.resize(std::max<size_t>(slot + 1, slotToPlace.size() * 2), kNone);
+    slotToPlace[slot] = place;
+  }
+  std::shared_ptr<const PropagationJob> MakeJob() const;
+};
+
+// Lays the whole network out: one walk over the nodes, which the arc indexes
+// tell how many arcs each has, and one over the arcs, each arc taking the next
+// free place of its source's and of its target's group.
+void CPropagationEngine::State::Build(const CNetwork& net) {
+  auto tables = std::make_shared<Base>();
+  Base& t = *tables;
+  const CNetwork::NodeList& nodes = net.Nodes();
+  const CNetwork::ArcList& arcList = net.Arcs();
+  const size_t n = nodes.size();
+  const size_t m = arcList.size();
+  t.places = n;
+  t.arcs = m;
+  std::vector<uint32_t> place(n), inCount(n), outCount(n);  // by list position
+  std::vector<uint32_t> slotOf(n);
+  std::vector<uint32_t> classStart(kDegreeClasses * kDegreeClasses + 1, 0);
+  posSeq.resize(n);
+  posKind.resize(n);
+  size_t j = 0;
+  for (const NodeEntry& e : nodes) {
+    slotOf[j] = e.Slot();
+    posSeq[j] = e.m_seq;
+    posKind[j] = e.m_node.m_kind;
+    inCount[j] = static_cast<uint32_t>(e.m_in.size());
+    outCount[j] = static_cast<uint32_t>(e.m_out.size());
+    place[j] = DegreeClass(inCount[j], outCount[j]);
+    ++classStart[place[j] + 1];
+    ++j;
+  }
+  for (size_t c = 1; c < classStart.size(); ++c) classStart[c] += classStart[c - 1];
+  t.classBegin = classStart;
+  slotToPlace.assign(nodes.SlotLimit(), kNone);
+  placeSlot.assign(n, kNone);
+  t.outStart = LargeArray<uint32_t>(n + 1);
+  t.inStart = LargeArray<uint32_t>(n + 1);
+  t.outStart[0] = t.inStart[0] = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t at = classStart[place[k]]++;
+    place[k] = at;
+    slotToPlace[slotOf[k]] = at;
+    placeSlot[at] = slotOf[k];
+    t.outStart[at + 1] = outCount[k];
+    t.inStart[at + 1] = inCount[k];
+  }
+  for (size_t k = 0; k < n; ++k) {
+    t.outStart[k + 1] += t.outStart[k];
+    t.inStart[k + 1] += t.inStart[k];
+  }
+  posPlace = std::move(place);
+
+  t.outProb = LargeArray<double>(m);
+  t.inProb = LargeArray<double>(m);
+  // Padded, so that a step may look ahead past the last arc.
+  t.inSource = LargeArray<uint32_t>(m + kPrefetchAhead);
+  std::fill_n(t.inSource.get() + m, kPrefetchAhead, 0u);
+  LargeArray<uint32_t> outNext(n), inNext(n);
+  std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
+  std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
+  const uint32_t* placeOfSlot = slotToPlace.data();
+  if (m < kDirectBelow) {
+    for (const ArcEntry& a : arcList) {
+      const uint32_t s = placeOfSlot[a.m_fromSlot];
+      const uint32_t d = placeOfSlot[a.m_toSlot];
+      const double w = a.m_arc.m_prob;
+      t.outProb[outNext[s]++] = w;
+      const uint32_t q = inNext[d]++;
+      t.inSource[q] = s;
+      t.inProb[q] = w;
+    }
+  } else {
+    // Writing straight to the places touches a different cache line per arc
+    // all over the tables. Both tables are dealt to about a thousand buckets
+    // of neighbouring places in the one walk over the arcs (sequential
+    // streams), and each bucket, small enough to stay in cache, is then
+    // spread to its places' groups, where arc order is kept.
+    const unsigned shift = BucketShift(n);
+    const size_t buckets = ((n - 1) >> shift) + 1;
+    std::vector<size_t> outBucket(buckets), inBucket(buckets);
+    for (size_t b = 0; b < buckets; ++b) {
+      outBucket[b] = t.outStart[b << shift];
+      inBucket[b] = t.inStart[b << shift];
+    }
+    struct OutItem {
+      uint32_t node;
+      double weight;
+    };
+    struct InItem {
+      uint32_t node;
+      uint32_t source;
+      double weight;
+    };
+    LargeArray<OutItem> outItems(m);
+    LargeArray<InItem> inItems(m);
+    for (const ArcEntry& a : arcList) {
+      const uint32_t s = placeOfSlot[a.m_fromSlot];
+      const uint32_t d = placeOfSlot[a.m_toSlot];
+      const double w = a.m_arc.m_prob;
+      outItems[outBucket[s >> shift]++] = {s, w};
+      inItems[inBucket[d >> shift]++] = {d, s, w};
+    }
+    const auto spreadOut = [&] {
+      for (size_t x = 0; x < m; ++x) t.outProb[outNext[outItems[x].node]++] = outItems[x].weight;
+    };
+    const auto spreadIn = [&] {
+      for (size_t y = 0; y < m; ++y) {
+        const InItem& item = inItems[y];
+        const uint32_t q = inNext[item.node]++;
+        t.inSource[q] = item.source;
+        t.inProb[q] = item.weight;
+      }
+    };
+    if (AutoThreadCount(n + m) > 1) {
+      std::jthread thread(spreadOut);
+      spreadIn();
+    } else {
+      spreadOut();
+      spreadIn();
+    }
+  }
+
+  base = std::move(tables);
+  arcs = m;
+  placeState.assign(n, kInBase);
+  terms.assign(n, nullptr);
+  excludedBase.clear();
+  patched.clear();
+  identity = net.Identity();
+  logPos = net.LogEnd();
+}
+
+// A node's terms from its arc indexes, in arc-list (creation) order.
+void CPropagationEngine::State::Relayout(const CNetwork& net, uint32_t place) {
+  const NodeEntry& e = *net.Nodes().AtSlot(placeSlot[place]);
+  std::vector<std::pair<uint64_t, double>> outs;
+  outs.reserve(e.m_out.size());
+  for (const IndexItem& item : e.m_out) outs.emplace_back(item.second->m_seq, item.second->m_arc.m_prob);
+  std::sort(outs.begin(), outs.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  struct In {
+    uint64_t seq;
+    uint32_t source;
+    double weight;
+  };
+  std::vector<In> ins;
+  ins.reserve(e.m_in.size());
+  for (const IndexItem& item : e.m_in)
+    ins.push_back({item.second->m_seq, slotToPlace[item.first->Slot()], item.second->m_arc.m_prob});
+  std::sort(ins.begin(), ins.end(), [](const In& a, const In& b) { return a.seq < b.seq; });
+  auto t = std::make_shared<Terms>();
+  t->outProb.reserve(outs.size());
+  for (const auto& o : outs) t->outProb.push_back(o.second);
+  t->inSource.reserve(ins.size());
+  t->inProb.reserve(ins.size());
+  for (const In& i : ins) {
+    t->inSource.push_back(i.source);
+    t->inProb.push_back(i.weight);
+  }
+  terms[place] = std::move(t);
+  if (placeState[place] == kInBase && place < base->places) excludedBase.insert(place);
+  placeState[place] = kPatchedPlace;
+  patched.insert(place);
+}
+
+// Replays the network's changes since the last look. False when laying the
+// whole network out again is the better way.
+bool CPropagationEngine::State::Follow(const CNetwork& net) {
+  std::set<uint32_t> touched;
+  const uint64_t end = net.LogEnd();
+  const NetworkChange* change = net.Log(logPos);
+  auto touch = [&](uint32_t slot) {
+    if (slot < slotToPlace.size() && slotToPlace[slot] != kNone) touched.insert(slotToPlace[slot]);
+  };
+  for (uint64_t r = logPos; r < end; ++r, ++change) {
+    const NetworkChange& c = *change;
+    switch (c.type) {
+      case NetworkChange::NodeAdded: {
+        const uint32_t place = static_cast<uint32_t>(placeSlot.size());
+        placeSlot.push_back(c.slot);
+        placeState.push_back(kPatchedPlace);
+        terms.push_back(std::make_shared<Terms>());
+        patched.insert(place);
+        SetSlotPlace(c.slot, place);
+        const size_t pos = PositionOf(c.seq);
+        posSeq.insert(posSeq.begin() + static_cast<std::ptrdiff_t>(pos), c.seq);
+        posPlace.insert(posPlace.begin() + static_cast<std::ptrdiff_t>(pos), place);
+        posKind.insert(posKind.begin() + static_cast<std::ptrdiff_t>(pos), c.kind);
+        touched.insert(place);
+        break;
+      }
+      case NetworkChange::NodeRemoved: {
+        const uint32_t place = slotToPlace[c.slot];
+        slotToPlace[c.slot] = kNone;
+        placeSlot[place] = kNone;
+        if (placeState[place] == kInBase) excludedBase.insert(place);
+        placeState[place] = kDead;
+        patched.erase(place);
+        terms[place] = nullptr;
+        touched.erase(place);
+        const size_t pos = PositionOf(c.seq);
+        posSeq.erase(posSeq.begin() + static_cast<std::ptrdiff_t>(pos));
+        posPlace.erase(posPlace.begin() + static_cast<std::ptrdiff_t>(pos));
+        posKind.erase(posKind.begin() + static_cast<std::ptrdiff_t>(pos));
+        break;
+      }
+      case NetworkChange::ArcAdded:
+      case NetworkChange::ArcRemoved:
+        arcs += c.type == NetworkChange::ArcAdded ? 1 : -1;
+        [[fallthrough]];
+      case NetworkChange::ArcWeight:
+        touch(c.slot);
+        touch(c.toSlot);
+        break;
+      case NetworkChange::NodeKind:
+        posKind[PositionOf(c.seq)] = c.kind;
+        break;
+    }
+  }
+  logPos = end;
+  // Once a good part of the nodes steps outside the tables, they are laid
+  // out afresh.
+  const size_t limit = base->places / 16 + 256;
+  if (excludedBase.size() + touched.size() > limit || placeSlot.size() - base->places > limit)
+    return false;
+  for (uint32_t place : touched) Relayout(net, place);
+  return true;
+}
+
+std::shared_ptr<const PropagationJob> CPropagationEngine::State::MakeJob() const {
+  auto d = std::make_unique<Data>();
+  d->base = base;
+  d->scratch = scratch;
+  d->places = placeSlot.size();
+  d->arcs = arcs;
+  // The degree classes of the tables, without the places stepped otherwise.
+  auto skip = excludedBase.begin();
+  const std::vector<uint32_t>& bounds = base->classBegin;
+  for (size_t c = 0; c + 1 < bounds.size(); ++c) {
+    uint32_t b = bounds[c];
+    const uint32_t e = bounds[c + 1];
+    while (skip != excludedBase.end() && *skip < e) {
+      if (*skip > b) d->units.push_back({b, *skip, static_cast<int32_t>(c)});
+      b = *skip + 1;
+      ++skip;
+    }
+    if (b < e) d->units.push_back({b, e, static_cast<int32_t>(c)});
+  }
+  d->patchedPlace.assign(patched.begin(), patched.end());
+  d->patchedTerms.reserve(patched.size());
+  for (uint32_t p : patched) d->patchedTerms.push_back(terms[p]);
+  if (!patched.empty())
+    d->units.push_back({0, static_cast<uint32_t>(patched.size()), kPatched});
+  d->placeOf = posPlace;
+  const size_t n = posKind.size();
+  d->initial.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const int32_t kind = posKind[k];
+    if (kind < 2) ++d->states;
+    if (kind == 1) d->anyInitial = true;
+    d->initial[k] = kind == 1;
+  }
+  return std::shared_ptr<const PropagationJob>(new PropagationJob(std::move(d)));
+}
+
+CPropagationEngine::CPropagationEngine() : m_state(std::make_unique<State>()) {}
+CPropagationEngine::~CPropagationEngine() = default;
+
+std::shared_ptr<const PropagationJob> CPropagationEngine::Prepare(const CNetwork& network) {
+  State& s = *m_state;
+  const bool current = s.base && s.identity == network.Identity() &&
+                       s.logPos >= network.LogStart() && s.logPos <= network.LogEnd();
+  if (!current || !s.Follow(network)) s.Build(network);
+  return s.MakeJob();
+}
+
+bool CPropagationEngine::MatchesFreshLayout(const CNetwork& network) {
+  const State& s = *m_state;
+  if (!s.base || s.identity != network.Identity() || s.logPos != network.LogEnd()) return false;
+  const size_t n = network.Nodes().size();
+  if (s.posPlace.size() != n) return false;
+  std::vector<uint32_t> posOfPlace(s.placeSlot.size(), kNone);
+  for (size_t k = 0; k < n; ++k) posOfPlace[s.posPlace[k]] = static_cast<uint32_t>(k);
+  std::vector<uint32_t> posOfSlot(network.Nodes().SlotLimit(), kNone);
+  size_t k = 0;
+  for (const NodeEntry& e : network.Nodes()) posOfSlot[e.Slot()] = static_cast<uint32_t>(k++);
+  size_t arcs = 0;
+  k = 0;
+  for (const NodeEntry& e : network.Nodes()) {
+    const uint32_t place = s.posPlace[k];
+    if (s.posSeq[k] != e.m_seq || s.posKind[k] != e.m_node.m_kind || s.placeSlot[place] != e.Slot())
+      return false;
+    // The node's terms as the network has them, in arc order.
+    std::vector<std::pair<uint64_t, double>> outs;
+    std::vector<std::tuple<uint64_t, uint32_t, double>> ins;
+    for (const IndexItem& item : e.m_out) outs.emplace_back(item.second->m_seq, item.second->m_arc.m_prob);
+    for (const IndexItem& item : e.m_in)
+      ins.emplace_back(item.second->m_seq, posOfSlot[item.first->Slot()], item.second->m_arc.m_prob);
+    std::sort(outs.begin(), outs.end());
+    std::sort(ins.begin(), ins.end());
+    arcs += outs.size();
+    // And as the engine steps them.
+    std::vector<double> outProb;
+    std::vector<std::pair<uint32_t, double>> in;
+    if (s.placeState[place] == State::kPatchedPlace) {
+      const Terms& t = *s.terms[place];
+      outProb = t.outProb;
+      for (size_t i = 0; i < t.inSource.size(); ++i) in.emplace_back(posOfPlace[t.inSource[i]], t.inProb[i]);
+    } else if (s.placeState[place] == State::kInBase && place < s.base->places) {
+      const Base& b = *s.base;
+      outProb.assign(b.outProb.get() + b.outStart[place], b.outProb.get() + b.outStart[place + 1]);
+      for (uint32_t i = b.inStart[place]; i < b.inStart[place + 1]; ++i)
+        in.emplace_back(posOfPlace[b.inSource[i]], b.inProb[i]);
+    } else {
+      return false;
+    }
+    if (outProb.size() != outs.size() || in.size() != ins.size()) return false;
+    for (size_t i = 0; i < outs.size(); ++i)
+      if (!SameBits(outProb[i], outs[i].second)) return false;
+    for (size_t i = 0; i < ins.size(); ++i)
+      if (in[i].first != std::get<1>(ins[i]) || !SameBits(in[i].second, std::get<2>(ins[i])))
+        return false;
+    ++k;
+  }
+  return arcs == s.arcs;
+}
+
+void WriteResults(CNetwork& network, const PropagationResults& results) {
+  int32_t k = 0;
+  for (NodeEntry& e : network.Nodes()) {
+    e.m_index = k;
+    e.m_node.m_prob = results.prob[static_cast<size_t>(k)];
+    e.m_node.m_time = results.time[static_cast<size_t>(k)];
+    ++k;
+  }
+}
+
+void Propagate(CNetwork& network, int32_t steps, unsigned threads) {
+  if (steps <= 0 || network.Nodes().empty()) {
     // Only the start: two passes over the nodes, and no tables.
     int states = 0;
     bool anyInitial = false;
     int32_t j = 0;
-    for (NodeEntry& e : nodes) {
+    for (NodeEntry& e : network.Nodes()) {
       const int32_t kind = e.m_node.m_kind;
       if (kind < 2) ++states;
       if (kind == 1) anyInitial = true;
@@ -449,46 +834,13 @@ void Propagate(CNetwork& network, int32_t steps) {
       e.m_node.m_time = 0.0;
     }
     const double share = anyInitial ? 0.0 : states > 1 ? 1.0 / states : 1.0;
-    for (NodeEntry& e : nodes) e.m_node.m_prob = e.m_node.m_kind == 1 ? 1.0 : share;
+    for (NodeEntry& e : network.Nodes()) e.m_node.m_prob = e.m_node.m_kind == 1 ? 1.0 : share;
     return;
   }
-
-  if (!network.m_flow)
-    network.m_flow = BuildTables(nodes, network.Arcs());
-  else
-    RefreshWeights(*network.m_flow, network.Arcs());
-  FlowTables& t = *network.m_flow;
-  NodeEntry* const* nodeAt = t.nodeAt.get();
-  const uint32_t* place = t.place.get();
-
-  // The kinds, read again on every run: they change in place.
-  int states = 0;
-  bool anyInitial = false;
-  for (size_t k = 0; k < n; ++k) {
-    if (k + kPrefetchAhead < n) Prefetch(&nodeAt[k + kPrefetchAhead]->m_node.m_kind);
-    const int32_t kind = nodeAt[k]->m_node.m_kind;
-    if (kind < 2) ++states;
-    if (kind == 1) anyInitial = true;
-    t.initial[k] = kind == 1;
-  }
-  // With an initial state, every other node starts empty.
-  const double share = anyInitial ? 0.0 : states > 1 ? 1.0 / states : 1.0;
-  double* prob[2] = {t.prob.get(), t.prob.get() + n};
-  for (size_t k = 0; k < n; ++k) prob[0][place[k]] = t.initial[k] ? 1.0 : share;
-  double* time = t.time.get();
-  std::fill_n(time, n, 0.0);
-
-  const double* result = RunSteps(t, n, steps, prob, time);
-
-  for (size_t k = 0; k < n; ++k) {
-    if (k + kPrefetchAhead < n) Prefetch(&nodeAt[k + kPrefetchAhead]->m_node.m_time);
-    NodeEntry& e = *nodeAt[k];
-    const size_t at = place[k];
-    double tm = time[at];
-    const double p = result[at];
-    if (tm > 0.0 && p > 0.0) tm = tm / p;
-    e.m_index = static_cast<int32_t>(k);
-    e.m_node.m_prob = p;
-    e.m_node.m_time = tm;
-  }
+  CPropagationEngine engine;
+  PropagationControl control;
+  control.threads = threads;
+  PropagationResults results;
+  engine.Prepare(network)->Run(steps, control, results);
+  WriteResults(network, results);
 }

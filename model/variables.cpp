@@ -132,7 +132,8 @@ double LookupVariable(VariableMap& map, const std::string& name) {
 
 void BindVariables(CNetwork& network, VariableMap& map) {
   for (ArcEntry& a : network.Arcs())
-    if (!a.m_arc.m_var.empty()) a.m_arc.m_prob = LookupVariable(map, a.m_arc.m_var);
+    if (!a.m_arc.m_var.empty())
+      network.SetArcProbability(ArcHandle(&a), LookupVariable(map, a.m_arc.m_var));
 }
 
 void ApplyArcProbabilityText(CNetArc& arc, const std::string& text, VariableMap& map) {

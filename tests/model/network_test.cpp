@@ -209,8 +209,9 @@ TEST(Network, CopiesAreDeepAndIndependent) {
     EXPECT_NE(arc.m_from, sa->m_from);
     ++sa;
   }
-  // The source was numbered by the copy.
-  EXPECT_EQ(z->m_index, 2);
+  // Copying reads the source and nothing more: a const network can be
+  // copied from another thread while it is read elsewhere.
+  EXPECT_EQ(z->m_index, -1);
 
   NodeHandle copyA(&copy.Nodes().front());
   copy.RemoveNode(copyA);

@@ -486,3 +486,169 @@ TEST(Propagate, FollowsEditsOfALargeNetwork) {
   net.AddArc(arc, fresh, target);
   EXPECT_TRUE(MatchesPlainLoop(net, 2)) << "node replaced";
 }
+
+namespace {
+
+bool SameAsPlain(const PropagationResults& got, const Result& want) {
+  if (got.prob.size() != want.prob.size()) return false;
+  for (size_t k = 0; k < want.prob.size(); ++k)
+    if (!SameBits(got.prob[k], want.prob[k]) || !SameBits(got.time[k], want.time[k]))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+// An engine that follows one network through edits of every kind, made
+// through the methods that log them, lays it out as a fresh layout would and
+// computes the plain loop's bits on one, two and three threads.
+TEST(PropagationEngine, FollowsLoggedEdits) {
+  struct Edit {
+    const char* what;
+    std::function<void(CNetwork&, std::mt19937_64&)> apply;
+  };
+  const std::vector<Edit> edits = {
+      {"probability of one arc",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const ArcHandle a = AnyArc(net, rng);
+         net.SetArcProbability(a, a->m_arc.m_prob + 0.125);
+       }},
+      {"kind of one node",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const NodeHandle n = AnyNode(net, rng);
+         net.SetNodeKind(n, (n->m_node.m_kind + 1) % 3);
+       }},
+      {"whole records",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const NodeHandle n = AnyNode(net, rng);
+         CNetNode node = n->m_node;
+         node.m_kind = NODE_INITIAL;
+         net.SetNodeRecord(n, node);
+         const ArcHandle a = AnyArc(net, rng);
+         CNetArc arc = a->m_arc;
+         arc.m_prob = -arc.m_prob;
+         net.SetArcRecord(a, arc);
+       }},
+      {"node added", [](CNetwork& net, std::mt19937_64&) { Add(net, NODE_STATE); }},
+      {"node added with arcs",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         const NodeHandle n = Add(net, NODE_INITIAL);
+         for (int i = 0; i < 3; ++i) {
+           CNetArc arc;
+           arc.m_prob = 0.2;
+           net.AddArc(arc, n, AnyNode(net, rng));
+           net.AddArc(arc, AnyNode(net, rng), n);
+         }
+       }},
+      {"arc added",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         CNetArc arc;
+         arc.m_prob = 0.3;
+         net.AddArc(arc, AnyNode(net, rng), AnyNode(net, rng));
+       }},
+      {"arc removed", [](CNetwork& net, std::mt19937_64& rng) { net.RemoveArc(AnyArc(net, rng)); }},
+      {"node removed",
+       [](CNetwork& net, std::mt19937_64& rng) { net.RemoveNode(AnyNode(net, rng)); }},
+      {"fields written directly, then announced",
+       [](CNetwork& net, std::mt19937_64&) {
+         for (ArcEntry& a : net.Arcs()) a.m_arc.m_prob = a.m_arc.m_prob * 0.75;
+         net.ValuesChanged();
+       }},
+      {"copy assigned",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         CNetwork other;
+         Fill(other, rng, 30, 90);
+         net = other;
+       }},
+      {"cleared and filled again",
+       [](CNetwork& net, std::mt19937_64& rng) {
+         net.Clear();
+         Fill(net, rng, 40, 150);
+       }},
+  };
+  std::mt19937_64 rng(99);
+  CNetwork net;
+  Fill(net, rng, 40, 150);
+  CPropagationEngine engine;
+  for (int round = 0; round < 3; ++round) {
+    for (const Edit& first : edits) {
+      for (const Edit& second : edits) {
+        if (net.Nodes().size() < 10 || net.ArcCount() < 20) {
+          net.Clear();
+          Fill(net, rng, 40, 150);
+        }
+        first.apply(net, rng);
+        second.apply(net, rng);
+        const auto job = engine.Prepare(net);
+        ASSERT_TRUE(engine.MatchesFreshLayout(net)) << first.what << ", then " << second.what;
+        const Result want = PlainPropagate(net, 6);
+        for (unsigned threads : {1u, 2u, 3u}) {
+          PropagationControl control;
+          control.threads = threads;
+          PropagationResults got;
+          ASSERT_TRUE(job->Run(6, control, got));
+          ASSERT_TRUE(SameAsPlain(got, want))
+              << first.what << ", then " << second.what << ", " << threads << " threads";
+        }
+      }
+    }
+  }
+}
+
+// A job is a picture of the network when it was prepared: edits made later
+// do not reach it.
+TEST(PropagationEngine, JobIsUnaffectedByLaterEdits) {
+  std::mt19937_64 rng(3);
+  CNetwork net;
+  Fill(net, rng, 50, 200);
+  CPropagationEngine engine;
+  const auto job = engine.Prepare(net);
+  const Result before = PlainPropagate(net, 9);
+  net.RemoveNode(AnyNode(net, rng));
+  net.SetArcProbability(AnyArc(net, rng), 0.9);
+  Add(net, NODE_INITIAL);
+  engine.Prepare(net);
+  PropagationResults got;
+  ASSERT_TRUE(job->Run(9, {}, got));
+  EXPECT_TRUE(SameAsPlain(got, before));
+}
+
+// A run stops when asked, on one thread or several, and says so; progress
+// counts the steps done; an observer sees every step as a run of that many
+// steps ends.
+TEST(PropagationEngine, CancelProgressAndObserver) {
+  std::mt19937_64 rng(11);
+  CNetwork net;
+  Fill(net, rng, 60, 240);
+  CPropagationEngine engine;
+  const auto job = engine.Prepare(net);
+  for (unsigned threads : {1u, 2u}) {
+    std::atomic<bool> cancel{true};
+    PropagationControl control;
+    control.threads = threads;
+    control.cancel = &cancel;
+    PropagationResults out;
+    out.prob = {42.0};
+    EXPECT_FALSE(job->Run(1000, control, out));
+    EXPECT_EQ(out.prob, std::vector<double>{42.0});  // untouched
+    cancel = false;
+    std::atomic<int32_t> done{0};
+    control.stepsDone = &done;
+    EXPECT_TRUE(job->Run(250, control, out));
+    EXPECT_EQ(done.load(), 250);
+  }
+  std::vector<std::vector<double>> seen;
+  PropagationControl control;
+  control.observe = [&](int32_t step, const std::vector<double>& prob) {
+    EXPECT_EQ(step, static_cast<int32_t>(seen.size()));
+    seen.push_back(prob);
+  };
+  PropagationResults out;
+  ASSERT_TRUE(job->Run(12, control, out));
+  ASSERT_EQ(seen.size(), 13u);
+  for (int32_t k = 0; k <= 12; ++k) {
+    const Result want = PlainPropagate(net, k);
+    for (size_t i = 0; i < want.prob.size(); ++i)
+      ASSERT_TRUE(SameBits(seen[static_cast<size_t>(k)][i], want.prob[i])) << "step " << k;
+  }
+}
