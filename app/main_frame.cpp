@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
@@ -57,9 +58,18 @@ CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
   CreateToolBar();
   CreateStatusBar();
 
-  connect(m_view, &CWendrelView::messageText, this, [this](const QString& text) {
-    ShowMessageText(text);
-    UpdateCommandUI();  // a repaint follows every change of selection and history
+  connect(m_view, &CWendrelView::messageText, this, &CMainFrame::ShowMessageText);
+  // Command states follow what the document announces.
+  for (auto signal : {&CWendrelDoc::structureChanged, &CWendrelDoc::selectionChanged,
+                      &CWendrelDoc::historyChanged, &CWendrelDoc::settingsChanged,
+                      &CWendrelDoc::zoomChanged, &CWendrelDoc::documentReset})
+    connect(&m_doc, signal, this, &CMainFrame::UpdateCommandUI);
+  connect(&m_doc, &CWendrelDoc::documentReset, this, &CMainFrame::UpdateTitle);
+  connect(&m_doc, &CWendrelDoc::titleChanged, this, &CMainFrame::UpdateTitle);
+  connect(&m_doc, &CWendrelDoc::computationStateChanged, this, &CMainFrame::ShowComputation);
+  connect(&m_doc, &CWendrelDoc::computationProgress, this, [this](int done, int total) {
+    m_progress->setMaximum(std::max(total, 1));
+    m_progress->setValue(std::min(done, total));
   });
   qApp->installEventFilter(this);
 
@@ -170,6 +180,17 @@ void CMainFrame::CreateStatusBar() {
     bar->addPermanentWidget(pane);
     m_indicators[i] = pane;
   }
+  m_computingLabel = new QLabel(QString::fromUtf8(app_text::kComputing), bar);
+  m_computingLabel->setObjectName(QStringLiteral("computingLabel"));
+  m_progress = new QProgressBar(bar);
+  m_progress->setObjectName(QStringLiteral("computingProgress"));
+  m_progress->setTextVisible(false);
+  m_progress->setMaximumWidth(120);
+  m_progress->setMaximumHeight(m_computingLabel->sizeHint().height());
+  bar->insertPermanentWidget(0, m_computingLabel);
+  bar->insertPermanentWidget(1, m_progress);
+  m_computingLabel->hide();
+  m_progress->hide();
   connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) {
     if (text.isEmpty()) ShowMessageText(QString::fromUtf8(app_text::kReady));
   });
@@ -178,6 +199,15 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::ShowMessageText(const QString& text) {
   statusBar()->showMessage(text);
+}
+
+void CMainFrame::ShowComputation(bool computing) {
+  m_computingLabel->setVisible(computing);
+  m_progress->setVisible(computing);
+  if (computing) {
+    m_progress->setMaximum(std::max(m_doc.ComputationSteps(), 1));
+    m_progress->setValue(m_doc.ComputationProgress());
+  }
 }
 
 void CMainFrame::UpdateIndicators() {
@@ -224,17 +254,6 @@ void CMainFrame::SetRecentFileNames(const QStringList& names) {
 
 void CMainFrame::UpdateTitle() {
   setWindowTitle(QString::fromUtf8(app_text::kTitleFormat).arg(m_doc.GetTitle()));
-}
-
-void CMainFrame::UpdateAllViews() {
-  m_view->viewport()->update();
-  UpdateCommandUI();
-}
-
-void CMainFrame::InitialUpdateFrame() {
-  m_view->OnInitialUpdate();
-  UpdateTitle();
-  UpdateCommandUI();
 }
 
 CRect CMainFrame::GetMainWindowRect() const {
@@ -302,9 +321,15 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       auto* widget = qobject_cast<QWidget*>(watched);
       if (!widget || widget->window() != this) break;
       UpdateIndicators();
-      if (event->type() == QEvent::KeyPress &&
-          TranslateAccelerator(watched, static_cast<QKeyEvent&>(*event)))
+      if (event->type() != QEvent::KeyPress) break;
+      auto& key = static_cast<QKeyEvent&>(*event);
+      // Esc stops a computation under way; the labels keep what they show.
+      if (key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier &&
+          m_doc.IsComputing()) {
+        m_doc.CancelComputation();
         return true;
+      }
+      if (TranslateAccelerator(watched, key)) return true;
       break;
     }
     default:

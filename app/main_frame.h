@@ -15,6 +15,7 @@ class CWendrelView;
 class QAction;
 class QLabel;
 class QMenu;
+class QProgressBar;
 class QToolBar;
 
 // The one top-level window: the view, the menus, the dockable toolbar, the
@@ -60,8 +61,6 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   }
 
   // IDocumentHost
-  void UpdateAllViews() override;
-  void InitialUpdateFrame() override;
   CRect GetMainWindowRect() const override;
   void ResizeMainWindow(int width, int height) override;
 
@@ -85,6 +84,8 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   bool TranslateAccelerator(QObject* receiver, const QKeyEvent& key);
   void UpdateIndicators();
   void ShowMessageText(const QString& text);
+  // The computation's pane: "計算中" and a progress bar while a run goes on.
+  void ShowComputation(bool computing);
 
   CWendrelDoc& m_doc;
   CWendrelView* m_view = nullptr;
@@ -94,6 +95,8 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   QList<QAction*> m_recentActions;
   QList<QMenu*> m_menus;
   QLabel* m_indicators[4] = {};
+  QLabel* m_computingLabel = nullptr;
+  QProgressBar* m_progress = nullptr;
   std::function<bool()> m_closeQuery;
   std::function<void(const QString&)> m_dropHandler;
   std::function<void(int, bool)> m_commandObserver;

@@ -7,6 +7,9 @@
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QSettings>
 
 #include "about_dlg.h"
@@ -64,6 +67,8 @@ bool CWendrelApp::InitInstance(const QStringList& arguments) {
 void CWendrelApp::CreateMainFrame() {
   if (m_frame) return;
   m_frame = std::make_unique<CMainFrame>(m_doc, this);
+  // In the window, long computations leave the interface thread.
+  m_doc.SetBackgroundComputation(true);
   // A drag in the view must not outlive the document it edits.
   m_frame->SetCloseQuery([this] {
     m_frame->GetView()->EndDrag();
@@ -84,7 +89,6 @@ bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
     case CCommandLineInfo::FileDDE:  // no shell conversation on this desktop: start as usual
       CreateMainFrame();
       m_doc.OnNewDocument();
-      m_frame->InitialUpdateFrame();
       return true;
     case CCommandLineInfo::FileOpen:
       CreateMainFrame();
@@ -131,6 +135,8 @@ bool CWendrelApp::PrintFromCommandLine(const CCommandLineInfo& info) {
     std::fprintf(stderr, "wendrel: no printer is available\n");
     return false;
   }
+  // The page shows the probabilities: they must be there first.
+  m_doc.WaitForResults(nullptr);
   if (!m_frame->GetView()->PrintPage(printer)) {
     std::fprintf(stderr, "wendrel: the printer could not start printing\n");
     return false;
@@ -143,13 +149,30 @@ QPrinter& CWendrelApp::GetPrinter() {
   return *m_printer;
 }
 
+bool CWendrelApp::WaitForComputation() {
+  if (!m_doc.IsComputing()) return true;
+  QProgressDialog progress(Text(app_text::kWaitingForResults), Text(app_text::kCancel), 0,
+                           std::max(m_doc.ComputationSteps(), 1), DialogParent());
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoClose(false);
+  return m_doc.WaitForResults([&] {
+    progress.setValue(m_doc.ComputationProgress());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return !progress.wasCanceled();
+  });
+}
+
 void CWendrelApp::OnFilePrint() {
+  // The page shows the probabilities: printing waits for them.
+  if (!WaitForComputation()) return;
   bool failed = false;
   if (!m_frame->GetView()->OnFilePrint(GetPrinter(), &failed) && failed)
     m_prompts->ShowError(DialogParent(), Text(app_text::kPrintFailed));
 }
 
 void CWendrelApp::OnFilePrintPreview() {
+  if (!WaitForComputation()) return;
   m_frame->GetView()->OnFilePrintPreview(GetPrinter());
 }
 
@@ -215,7 +238,6 @@ bool CWendrelApp::OpenDocumentFile(const QString& path) {
   }
   m_doc.SetPathName(QFileInfo(path).absoluteFilePath());
   m_doc.SetModifiedFlag(false);
-  if (m_frame) m_frame->InitialUpdateFrame();
   AddToRecentFileList(path);
   return true;
 }
@@ -261,7 +283,6 @@ bool CWendrelApp::DoSave(QString path) {
 void CWendrelApp::OnFileNew() {
   if (!SaveModified()) return;
   m_doc.OnNewDocument();
-  if (m_frame) m_frame->InitialUpdateFrame();
 }
 
 void CWendrelApp::OnFileOpen() {

@@ -73,6 +73,9 @@ class CWendrelApp : public CCmdTarget {
   // Prints the open document without a dialog, as the command line asks.
   bool PrintFromCommandLine(const CCommandLineInfo& info);
   void ShowRecentFiles();
+  // Waits, showing progress, for a computation under way; false when the
+  // user stopped waiting.
+  bool WaitForComputation();
   QWidget* DialogParent() const;
   // The document's message for a file that cannot be opened, found without
   // touching the open document.

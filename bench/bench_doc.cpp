@@ -9,6 +9,7 @@
 
 #include "archive.h"
 #include "net_records.h"
+#include "edit_journal.h"
 #include "wendrel_doc.h"
 
 namespace {
@@ -105,17 +106,27 @@ void BM_OpenDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
 
-// A push with a full history: one copy made, the oldest one freed.
-void BM_PushSnapshot(benchmark::State& state) {
-  CWendrelDoc doc;
-  doc.GetNetwork() = BigDocument(false).GetNetwork();
-  for (int i = 0; i < CWendrelDoc::HISTORY_LIMIT; ++i) doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-  for (auto _ : state) {
-    doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-    benchmark::DoNotOptimize(doc.m_history.size());
+// An edit with a full history: the undo step it takes costs what the edit
+// changed, whatever the size of the network. Each iteration adds a node with
+// an arc through the journal and takes a step, then undoes and redoes it.
+void BM_HistoryStep(benchmark::State& state) {
+  CNetwork net = BigDocument(false).GetNetwork();
+  CEditJournal journal(net);
+  NodeHandle first(&net.Nodes().front());
+  for (int i = 0; i < CWendrelDoc::HISTORY_LIMIT; ++i) {
+    journal.BeginStep(CWendrelDoc::HISTORY_LIMIT);
+    journal.AddNode(CNetNode());
   }
+  for (auto _ : state) {
+    journal.BeginStep(CWendrelDoc::HISTORY_LIMIT);
+    const NodeHandle n = journal.AddNode(CNetNode());
+    journal.AddArc(CNetArc(), first, n);
+    journal.Undo();
+    journal.Redo();
+  }
+  state.counters["nodes"] = static_cast<double>(net.NodeCount());
 }
-BENCHMARK(BM_PushSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

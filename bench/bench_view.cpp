@@ -12,8 +12,8 @@
 namespace {
 
 void BuildNetwork(CWendrelDoc& doc) {
-  doc.m_settings.m_width = 2000;
-  doc.m_settings.m_height = 1500;
+  doc.Settings().m_width = 2000;
+  doc.Settings().m_height = 1500;
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> x(20, 1980), y(20, 1480);
   CNetwork& net = doc.GetNetwork();
@@ -33,13 +33,13 @@ void BuildNetwork(CWendrelDoc& doc) {
     if (net.AddArc(a, nodes[pick(random)], nodes[pick(random)]).second) ++arcs;
   }
   doc.Recalculate();
-  doc.m_selNodes.insert(nodes[1]);
+  doc.SelectNode(nodes[1], false);
 }
 
 void BM_PaintView(benchmark::State& state) {
   CWendrelDoc doc;
   BuildNetwork(doc);
-  doc.m_zoom = static_cast<double>(state.range(0));
+  doc.SetZoom(static_cast<double>(state.range(0)));
   CWendrelView view(doc);
   view.resize(1280, 960);
   view.OnInitialUpdate();

@@ -40,8 +40,8 @@ int RunCalc(const QStringList& args) {
 
   CWendrelDoc doc;
   if (!OpenDocument(doc, path)) return CLI_EXIT_FILE;
-  if (steps >= 0 && steps != doc.m_settings.m_iterations) {
-    doc.m_settings.m_iterations = steps;
+  if (steps >= 0 && steps != doc.Settings().m_iterations) {
+    doc.Settings().m_iterations = steps;
     doc.Recalculate();
   }
   QByteArray out = "index,kind,name,probability,time\n";

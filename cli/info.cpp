@@ -41,15 +41,15 @@ int RunInfo(const QStringList& args) {
   if (args.size() != 1) return UsageError("info", "expects exactly one file");
   CWendrelDoc doc;
   if (!OpenDocument(doc, args[0])) return CLI_EXIT_FILE;
-  const COptionDlg& s = doc.m_settings;
-  const CRect& r = doc.m_windowRect;
+  const COptionDlg& s = doc.Settings();
+  const CRect& r = doc.WindowRect();
   const CNetwork& net = doc.GetNetwork();
   QByteArray out;
   const auto line = [&out](const char* key, const QByteArray& value) {
     out += QByteArray(key) + ": " + value + '\n';
   };
-  line("version", QByteArray::number(doc.m_fileVersion));
-  line("zoom", FormatDouble(doc.m_zoom));
+  line("version", QByteArray::number(doc.FileVersion()));
+  line("zoom", FormatDouble(doc.GetZoom()));
   line("window", QByteArray::number(r.left) + ' ' + QByteArray::number(r.top) + ' ' +
                      QByteArray::number(r.right) + ' ' + QByteArray::number(r.bottom));
   line("bitmap_path", Escaped(s.m_bitmapPath));

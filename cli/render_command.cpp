@@ -59,9 +59,9 @@ void Paint(QPainter& painter, CWendrelDoc& doc, QSize scaled) {
   painter.setTransform(CViewMapping::ForScreen(doc.GetDocSize(), scaled, {0, 0}).Transform());
   NetworkScene scene;
   scene.m_drawing.m_network = &doc.GetNetwork();
-  scene.m_drawing.m_showNodeInfo = doc.m_settings.m_showNodeInfo != 0;
-  scene.m_drawing.m_showArcInfo = doc.m_settings.m_showArcInfo != 0;
-  scene.m_background = &doc.m_background;
+  scene.m_drawing.m_showNodeInfo = doc.Settings().m_showNodeInfo != 0;
+  scene.m_drawing.m_showArcInfo = doc.Settings().m_showArcInfo != 0;
+  scene.m_background = &doc.Background();
   PaintNetwork(painter, scene);
 }
 
@@ -132,11 +132,11 @@ int RunRender(const QStringList& args) {
 
   CWendrelDoc doc;
   if (!OpenDocument(doc, files[0])) return CLI_EXIT_FILE;
-  doc.m_zoom = zoom;  // the file's own zoom is the editor's, not the picture's
+  doc.SetZoom(zoom);  // the file's own zoom is the editor's, not the picture's
   // The same limits as the editor's zoom: 2 to 32767 pixels per side.
   const QSize docSize = doc.GetDocSize();
-  const double w = std::trunc(docSize.width() * doc.m_zoom);
-  const double h = std::trunc(docSize.height() * doc.m_zoom);
+  const double w = std::trunc(docSize.width() * doc.GetZoom());
+  const double h = std::trunc(docSize.height() * doc.GetZoom());
   if (!(w >= 2 && w <= 32767 && h >= 2 && h <= 32767))
     return UsageError("render", QStringLiteral("the picture would be %1 x %2 pixels; each side "
                                                "must be 2 to 32767")

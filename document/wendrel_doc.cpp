@@ -1,55 +1,373 @@
 #include "wendrel_doc.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include <QFileInfo>
 
-#include "propagate.h"
+#include "propagation_runner.h"
 #include "texts_doc.h"
+#include "variables.h"
 
-CWendrelDoc::CWendrelDoc() {
-  m_history.emplace_back();
-  m_current = m_history.begin();
+namespace {
+
+// A node moved by a step, kept inside the coordinate range.
+int32_t Shifted(int32_t v, int64_t step) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v + step, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
 }
 
-void CWendrelDoc::PushSnapshot(int limit) {
-  m_history.erase(std::next(m_current), m_history.end());
-  m_history.insert(m_current, CNetwork(*m_current));
-  const size_t keep = static_cast<size_t>(std::max(limit, 0)) + 1;
-  while (m_history.size() > keep) m_history.pop_front();
+// Truncates toward zero; the zoom comes unchecked from the file, so a product
+// beyond int (or not a number) must not reach the conversion.
+int TruncateToInt(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
 }
+
+}  // namespace
+
+CWendrelDoc::CWendrelDoc(QObject* parent)
+    : QObject(parent), m_runner(std::make_unique<CPropagationRunner>()) {
+  connect(m_runner.get(), &CPropagationRunner::finished, this, &CWendrelDoc::ResultsArrived);
+  connect(m_runner.get(), &CPropagationRunner::runningChanged, this,
+          &CWendrelDoc::computationStateChanged);
+  connect(m_runner.get(), &CPropagationRunner::progress, this, &CWendrelDoc::computationProgress);
+}
+
+CWendrelDoc::~CWendrelDoc() {
+  // Workers stop before the network they were copied from goes.
+  m_runner.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Edits
 
 void CWendrelDoc::AfterEdit() {
-  Recalculate();
+  m_journal.TouchCurrentState();
   SetModifiedFlag(true);
-  UpdateAllViews();
+  StartComputation();
+}
+
+NodeHandle CWendrelDoc::AddState(CPoint p) {
+  PushSnapshot();
+  CNetNode n;
+  n.m_kind = NODE_STATE;
+  n.m_prob = -1.0;
+  n.m_time = -1.0;
+  n.m_pos = p;
+  const NodeHandle node = m_journal.AddNode(n);
+  AfterEdit();
+  emit structureChanged();
+  emit historyChanged();
+  return node;
+}
+
+void CWendrelDoc::AddComment(CPoint p, const std::string& text) {
+  PushSnapshot();
+  CNetNode n;
+  n.m_kind = NODE_COMMENT;
+  n.m_prob = -1.0;
+  n.m_time = -1.0;
+  n.m_pos = p;
+  n.m_name = text;
+  m_journal.AddNode(n);
+  AfterEdit();
+  emit structureChanged();
+  emit historyChanged();
+}
+
+void CWendrelDoc::BeginArc() {
+  PushSnapshot();
+  emit historyChanged();
+}
+
+ArcHandle CWendrelDoc::FinishArc(NodeHandle source, NodeHandle target) {
+  if (!source || !target || target->m_node.m_kind == NODE_COMMENT || target == source ||
+      m_net.FindArc(source, target))
+    return {};
+  m_selNodes.clear();
+  m_selArcs.clear();
+  CNetArc arc;
+  arc.m_prob = 0.0;
+  arc.m_color = 0;
+  ApplyDefaultProbabilityText(arc, m_settings.m_defaultProb);
+  const auto [handle, added] = m_journal.AddArc(arc, source, target);
+  if (added) m_selArcs.insert(handle);
+  AfterEdit();
+  emit structureChanged();
+  emit selectionChanged();
+  return added ? handle : ArcHandle();
+}
+
+void CWendrelDoc::BeginMove() {
+  PushSnapshot();
+  m_journal.SavePositions(m_selNodes);
+  // Positions do not enter the calculation: the state keeps its results.
+  SetModifiedFlag(true);
+  emit historyChanged();
+}
+
+void CWendrelDoc::MoveSelection(int64_t dx, int64_t dy) {
+  for (NodeHandle n : m_selNodes) {
+    CPoint& pos = n->m_node.m_pos;
+    pos = {Shifted(pos.x, dx), Shifted(pos.y, dy)};
+  }
+  emit positionsChanged();
+}
+
+void CWendrelDoc::DeleteSelection() {
+  if (!m_selNodes.empty()) {
+    PushSnapshot();
+    // Each removal takes the node's arcs with it; an arc between two
+    // selected nodes goes with the first of them.
+    const std::set<NodeHandle> nodes = std::move(m_selNodes);
+    m_selNodes.clear();
+    for (NodeHandle n : nodes) m_journal.RemoveNode(n);
+  } else if (!m_selArcs.empty()) {
+    PushSnapshot();
+    const std::set<ArcHandle> arcs = std::move(m_selArcs);
+    m_selArcs.clear();
+    for (ArcHandle a : arcs) m_journal.RemoveArc(a);
+  } else {
+    return;
+  }
+  AfterEdit();
+  emit structureChanged();
+  emit selectionChanged();
+  emit historyChanged();
+}
+
+void CWendrelDoc::SetCommentText(NodeHandle comment, const std::string& text) {
+  CNetNode n = comment->m_node;
+  n.m_name = text;
+  m_journal.SetNodeRecord(comment, n);
+  AfterEdit();
+  emit valuesChanged();
+}
+
+void CWendrelDoc::SetNodeProperties(NodeHandle node, const std::string& name, bool initial) {
+  PushSnapshot();
+  if (initial) {
+    // At most one initial state: every other one becomes a plain state.
+    for (NodeEntry& e : m_net.Nodes()) {
+      if (e.m_node.m_kind >= NODE_COMMENT || e.m_node.m_kind == NODE_STATE ||
+          NodeHandle(&e) == node)
+        continue;
+      CNetNode other = e.m_node;
+      other.m_kind = NODE_STATE;
+      m_journal.SetNodeRecord(NodeHandle(&e), other);
+    }
+  }
+  CNetNode n = node->m_node;
+  n.m_name = name;
+  n.m_kind = initial ? NODE_INITIAL : NODE_STATE;
+  m_journal.SetNodeRecord(node, n);
+  AfterEdit();
+  emit valuesChanged();
+  emit historyChanged();
+}
+
+void CWendrelDoc::SetArcProperties(ArcHandle arc, int32_t color, const std::string& probText) {
+  PushSnapshot();
+  CNetArc a = arc->m_arc;
+  a.m_color = color;
+  ApplyArcProbabilityText(a, probText, m_settings.m_variables);
+  m_journal.SetArcRecord(arc, a);
+  AfterEdit();
+  emit valuesChanged();
+  emit historyChanged();
+}
+
+void CWendrelDoc::ApplySettings() {
+  // Settings are not part of the history: no snapshot. The binding joins
+  // the live state, so that undo goes back to the probabilities the state
+  // before it had.
+  LoadBackground();
+  for (ArcEntry& e : m_net.Arcs()) {
+    if (e.m_arc.m_var.empty()) continue;
+    CNetArc a = e.m_arc;
+    a.m_prob = LookupVariable(m_settings.m_variables, a.m_var);
+    if (std::bit_cast<uint64_t>(a.m_prob) != std::bit_cast<uint64_t>(e.m_arc.m_prob))
+      m_journal.SetArcRecord(ArcHandle(&e), a);
+  }
+  AfterEdit();
+  emit settingsChanged();
+  emit valuesChanged();
+}
+
+void CWendrelDoc::SetZoom(double zoom) {
+  if (zoom == m_zoom) return;
+  m_zoom = zoom;
+  emit zoomChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Selection
+
+void CWendrelDoc::ClearSelection() {
+  if (m_selNodes.empty() && m_selArcs.empty()) return;
+  m_selNodes.clear();
+  m_selArcs.clear();
+  emit selectionChanged();
+}
+
+void CWendrelDoc::SelectNode(NodeHandle node, bool extend) {
+  m_selArcs.clear();
+  if (!extend) m_selNodes.clear();
+  m_selNodes.insert(node);
+  emit selectionChanged();
+}
+
+void CWendrelDoc::DeselectNode(NodeHandle node) {
+  if (m_selNodes.erase(node)) emit selectionChanged();
+}
+
+void CWendrelDoc::SelectArc(ArcHandle arc, bool extend) {
+  m_selNodes.clear();
+  if (!extend) m_selArcs.clear();
+  m_selArcs.insert(arc);
+  emit selectionChanged();
+}
+
+void CWendrelDoc::DeselectArc(ArcHandle arc) {
+  if (m_selArcs.erase(arc)) emit selectionChanged();
+}
+
+void CWendrelDoc::SelectAll() {
+  m_selNodes.clear();
+  m_selArcs.clear();
+  for (NodeEntry& e : m_net.Nodes()) m_selNodes.insert(NodeHandle(&e));
+  emit selectionChanged();
+}
+
+void CWendrelDoc::SelectNodesIn(const CRect& r) {
+  bool any = false;
+  for (NodeEntry& e : m_net.Nodes())
+    if (r.Contains(e.m_node.m_pos)) any |= m_selNodes.insert(NodeHandle(&e)).second;
+  if (any) emit selectionChanged();
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+void CWendrelDoc::OnEditUndo() {
+  if (!CanUndo()) return;
+  m_journal.Undo();
+  m_selNodes.clear();
+  m_selArcs.clear();
+  SetModifiedFlag(true);
+  ShowStateResults();
+  EmitContentsChanged();
+}
+
+void CWendrelDoc::OnEditRedo() {
+  if (!CanRedo()) return;
+  m_journal.Redo();
+  m_selNodes.clear();
+  m_selArcs.clear();
+  SetModifiedFlag(true);
+  ShowStateResults();
+  EmitContentsChanged();
+}
+
+void CWendrelDoc::EmitContentsChanged() {
+  emit structureChanged();
+  emit valuesChanged();
+  emit positionsChanged();
+  emit selectionChanged();
+  emit historyChanged();
+}
+
+void CWendrelDoc::SetModifiedFlag(bool modified) {
+  if (m_modified == modified) return;
+  m_modified = modified;
+  emit modifiedChanged(modified);
+}
+
+// ---------------------------------------------------------------------------
+// Computation
+
+void CWendrelDoc::StartComputation() {
+  m_resultsCurrent = false;
+  m_runner->Start(m_net, m_settings.m_iterations, m_journal.CurrentState());
 }
 
 void CWendrelDoc::Recalculate() {
-  Propagate(GetNetwork(), m_settings.m_iterations);
+  m_journal.TouchCurrentState();
+  m_resultsCurrent = false;
+  m_runner->RunNow(m_net, m_settings.m_iterations, m_journal.CurrentState());
 }
 
-void CWendrelDoc::BindVariables() {
-  ::BindVariables(GetNetwork(), m_settings.m_variables);
+void CWendrelDoc::ShowStateResults() {
+  // A run for the state just left is of no use now.
+  m_runner->Cancel();
+  if (const auto& results = m_journal.CurrentResults()) {
+    WriteResults(m_net, *results);
+    m_resultsCurrent = true;
+    emit resultsChanged();
+    return;
+  }
+  // The state never got its results (an edit came before they did): it
+  // must not show another state's numbers as its own.
+  StartComputation();
 }
 
-void CWendrelDoc::ResetHistory() {
-  m_history.clear();
-  m_history.emplace_back();
-  m_current = m_history.begin();
-  m_selNodes.clear();
-  m_selArcs.clear();
+void CWendrelDoc::ResultsArrived(uint64_t state,
+                                 std::shared_ptr<const PropagationResults> results) {
+  m_journal.SetResults(state, results);
+  if (state != m_journal.CurrentState()) return;
+  WriteResults(m_net, *results);
+  m_resultsCurrent = true;
+  emit resultsChanged();
 }
+
+void CWendrelDoc::SetBackgroundComputation(bool on, double from) {
+  m_runner->SetBackground(on, from);
+}
+
+bool CWendrelDoc::IsComputing() const {
+  return m_runner->IsRunning();
+}
+
+int CWendrelDoc::ComputationProgress() const {
+  return m_runner->StepsDone();
+}
+
+int CWendrelDoc::ComputationSteps() const {
+  return m_runner->StepsTotal();
+}
+
+void CWendrelDoc::CancelComputation() {
+  m_runner->Cancel();
+}
+
+bool CWendrelDoc::WaitForResults(const std::function<bool()>& tick) {
+  return m_runner->Wait(tick) && m_resultsCurrent;
+}
+
+// ---------------------------------------------------------------------------
+// Contents
 
 void CWendrelDoc::DeleteContents() {
+  m_runner->Cancel();
   m_settings.Reset();
   m_zoom = 1.0;
   m_windowRect = CRect();
   m_fileVersion = WENDREL_VERSION;
-  ResetHistory();
-  if (m_host) m_host->InitialUpdateFrame();
+  m_journal.Reset();
+  m_selNodes.clear();
+  m_selArcs.clear();
+  m_net.Clear();
+  m_resultsCurrent = true;
+  emit documentReset();
+  EmitContentsChanged();
+  emit settingsChanged();
+  emit zoomChanged();
 }
 
 bool CWendrelDoc::LoadBackground() {
@@ -64,51 +382,28 @@ bool CWendrelDoc::LoadBackground() {
   return true;
 }
 
-void CWendrelDoc::OnEditUndo() {
-  if (!CanUndo()) return;
-  --m_current;
-  SetModifiedFlag(true);
-  m_selNodes.clear();
-  m_selArcs.clear();
-  UpdateAllViews();
-}
-
-void CWendrelDoc::OnEditRedo() {
-  if (!CanRedo()) return;
-  ++m_current;
-  SetModifiedFlag(true);
-  m_selNodes.clear();
-  m_selArcs.clear();
-  UpdateAllViews();
-}
-
 QSize CWendrelDoc::GetDocSize() const {
   return QSize(static_cast<int>(m_settings.m_width), static_cast<int>(m_settings.m_height));
 }
 
-namespace {
-
-// Truncates toward zero; the zoom comes unchecked from the file, so a product
-// beyond int (or not a number) must not reach the conversion.
-int TruncateToInt(double v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
-  if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
-  return static_cast<int>(v);
+QSize CWendrelDoc::ScaledSize(const COptionDlg& settings, double zoom) {
+  return QSize(TruncateToInt(settings.m_width * zoom), TruncateToInt(settings.m_height * zoom));
 }
 
-}  // namespace
-
 QSize CWendrelDoc::GetScaledSize() const {
-  return QSize(TruncateToInt(m_settings.m_width * m_zoom),
-               TruncateToInt(m_settings.m_height * m_zoom));
+  return ScaledSize(m_settings, m_zoom);
 }
 
 void CWendrelDoc::OnNewDocument() {
   DeleteContents();
-  m_pathName.clear();
+  SetPathName(QString());
   SetModifiedFlag(false);
-  if (m_host) m_host->InitialUpdateFrame();
+}
+
+void CWendrelDoc::SetPathName(const QString& path) {
+  if (m_pathName == path) return;
+  m_pathName = path;
+  emit titleChanged();
 }
 
 QString CWendrelDoc::GetTitle() const {
@@ -132,16 +427,12 @@ bool CWendrelDoc::OnCommand(int id) {
 bool CWendrelDoc::OnUpdateCommand(int id, CCmdUI& ui) {
   switch (id) {
     case ID_EDIT_UNDO:
-      OnUpdateEditUndo(ui);
+      ui.enabled = CanUndo();
       return true;
     case ID_EDIT_REDO:
-      OnUpdateEditRedo(ui);
+      ui.enabled = CanRedo();
       return true;
     default:
       return false;
   }
-}
-
-void CWendrelDoc::UpdateAllViews() {
-  if (m_host) m_host->UpdateAllViews();
 }

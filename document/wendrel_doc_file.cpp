@@ -65,8 +65,9 @@ void CWendrelDoc::Serialize(CArchive& ar) {
       m_host->ResizeMainWindow(ClampToInt(int64_t{r.right} - r.left),
                                ClampToInt(int64_t{r.bottom} - r.top));
     m_settings.Serialize(ar);
-    ReadNetwork(ar, GetNetwork());
-    Recalculate();
+    ReadNetwork(ar, m_net);
+    m_journal.TouchCurrentState();
+    StartComputation();
   }
 }
 
@@ -108,7 +109,8 @@ bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error) {
   if (ReadContents(bytes)) {
     SetPathName(path);
     SetModifiedFlag(false);
-    if (m_host) m_host->InitialUpdateFrame();
+    // The view's initial update, now with the size, zoom and picture read.
+    emit documentReset();
     return true;
   }
   // Reading has already replaced the contents: start afresh.

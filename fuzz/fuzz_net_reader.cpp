@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QString error;
   if (!doc.LoadFromBuffer(bytes, &error)) {
     if (error != QString::fromUtf8(TEXT_DOC_BAD_FORMAT)) std::abort();
-    if (doc.GetNetwork().NodeCount() != 0 || doc.m_zoom != 1.0) std::abort();
+    if (doc.GetNetwork().NodeCount() != 0 || doc.GetZoom() != 1.0) std::abort();
     return 0;
   }
   const QByteArray saved = doc.SaveToBuffer();

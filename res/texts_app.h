@@ -18,6 +18,10 @@ inline constexpr const char* kRecentPlaceholder = "最近使ったﾌｧｲﾙ";
 inline constexpr const char* kToolBarTitle = "ﾂｰﾙ ﾊﾞｰ";
 
 inline constexpr const char* kReady = "ﾚﾃﾞｨ";
+// Shown beside a progress bar while the probabilities are computed.
+inline constexpr const char* kComputing = "計算中";
+inline constexpr const char* kWaitingForResults = "確率を計算しています...";
+inline constexpr const char* kCancel = "ｷｬﾝｾﾙ";
 inline constexpr const char* kIndicatorKana = "ｶﾅ";
 inline constexpr const char* kIndicatorCaps = "CAP";
 inline constexpr const char* kIndicatorNum = "NUM";

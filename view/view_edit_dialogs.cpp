@@ -11,10 +11,10 @@
 #include "wendrel_view.h"
 
 void CWendrelView::OnLButtonDblClk() {
-  auto& nodes = m_doc.m_selNodes;
+  const auto& nodes = m_doc.SelectedNodes();
   if (nodes.size() == 1) {
     const NodeHandle node = *nodes.begin();
-    CNetNode& n = node->m_node;
+    const CNetNode& n = node->m_node;
     if (n.m_kind == NODE_COMMENT) {
       CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_COMMENT_CAPTION),
                     QString::fromUtf8(TEXT_VIEW_COMMENT_PROMPT), QString::fromStdString(n.m_name),
@@ -23,10 +23,7 @@ void CWendrelView::OnLButtonDblClk() {
       // Nothing can change the document under a modal dialog; should it
       // ever, the node is no longer ours to write.
       if (nodes.size() != 1 || *nodes.begin() != node) return;
-      // The text joins the most recent undo step: no snapshot of its own.
-      n.m_name = dlg.m_text.toStdString();
-      m_doc.AfterEdit();
-      Repaint();
+      m_doc.SetCommentText(node, dlg.m_text.toStdString());
       return;
     }
     CNodeDlg dlg(window());
@@ -36,43 +33,24 @@ void CWendrelView::OnLButtonDblClk() {
     dlg.m_isInitial = n.m_kind == NODE_INITIAL ? 1 : 0;
     if (RunDialog(dlg) != QDialog::Accepted) return;
     if (nodes.size() != 1 || *nodes.begin() != node) return;
-    m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-    n.m_name = dlg.m_nodeName.toStdString();
-    if (dlg.m_isInitial) {
-      // At most one initial state: every other one becomes a plain state.
-      for (NodeEntry& e : m_doc.GetNetwork().Nodes())
-        if (e.m_node.m_kind < NODE_COMMENT) e.m_node.m_kind = NODE_STATE;
-      n.m_kind = NODE_INITIAL;
-    } else {
-      n.m_kind = NODE_STATE;
-    }
-    m_doc.AfterEdit();
-    Repaint();
+    m_doc.SetNodeProperties(node, dlg.m_nodeName.toStdString(), dlg.m_isInitial != 0);
     return;
   }
-  auto& arcs = m_doc.m_selArcs;
+  const auto& arcs = m_doc.SelectedArcs();
   if (arcs.size() != 1) return;
   const ArcHandle handle = *arcs.begin();
-  CNetArc& arc = handle->m_arc;
+  const CNetArc& arc = handle->m_arc;
   CArcDlg dlg(window());
   dlg.m_colorButton.m_buttonColor = static_cast<uint32_t>(arc.m_color);
   dlg.m_probText = QString::fromStdString(arc.m_var.empty() ? FormatG(arc.m_prob) : arc.m_var);
   if (RunDialog(dlg) != QDialog::Accepted) return;
   if (arcs.size() != 1 || *arcs.begin() != handle) return;
-  m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-  arc.m_color = static_cast<int32_t>(dlg.m_colorButton.m_buttonColor);
-  ApplyArcProbabilityText(arc, dlg.m_probText.toStdString(), m_doc.m_settings.m_variables);
-  m_doc.AfterEdit();
-  Repaint();
+  m_doc.SetArcProperties(handle, static_cast<int32_t>(dlg.m_colorButton.m_buttonColor),
+                         dlg.m_probText.toStdString());
 }
 
 void CWendrelView::OnOptions() {
-  COptionsWindow dlg(m_doc.m_settings, window());
+  COptionsWindow dlg(m_doc.Settings(), window());
   if (RunDialog(dlg) != QDialog::Accepted) return;
-  // Settings are not part of the history: no snapshot.
-  m_doc.LoadBackground();
-  ApplyScrollSizes();
-  m_doc.BindVariables();
-  m_doc.AfterEdit();
-  Repaint();
+  m_doc.ApplySettings();
 }

@@ -67,23 +67,21 @@ bool CWendrelView::TrySetZoom(double zoom, bool checkLow, bool checkHigh) {
   const double h = std::trunc(doc.height() * zoom);
   if (checkHigh && !(w <= kMaxScaled && h <= kMaxScaled)) return false;
   if (checkLow && !(w >= kMinScaled && h >= kMinScaled)) return false;
-  m_doc.m_zoom = zoom;
-  ApplyScrollSizes();
-  Repaint();
+  m_doc.SetZoom(zoom);  // the view follows the document's signal
   return true;
 }
 
 void CWendrelView::OnZoomIn() {
-  TrySetZoom(m_doc.m_zoom * 1.25, false, true);
+  TrySetZoom(m_doc.GetZoom() * 1.25, false, true);
 }
 
 void CWendrelView::OnZoomOut() {
-  TrySetZoom(m_doc.m_zoom * 0.8, true, false);
+  TrySetZoom(m_doc.GetZoom() * 0.8, true, false);
 }
 
 void CWendrelView::OnZoomFree() {
   CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_ZOOM_CAPTION), QString::fromUtf8(TEXT_VIEW_ZOOM_PROMPT),
-                QString::fromStdString(FormatG(m_doc.m_zoom)), this);
+                QString::fromStdString(FormatG(m_doc.GetZoom())), this);
   if (RunDialog(dlg) != QDialog::Accepted) return;
   double zoom = 0.0;
   ReadNumberC(dlg.m_text.toStdString(), &zoom);

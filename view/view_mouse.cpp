@@ -20,12 +20,6 @@
 
 namespace {
 
-// A node moved by a step, kept inside the coordinate range.
-int32_t Shifted(int32_t v, int64_t step) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v + step, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 // A 32 x 32 black-and-white pointer: the arrow with its tip at (1, 1) and an
 // emblem for the mode at the lower right.
 QCursor MakeModeCursor(EditMode mode) {
@@ -159,20 +153,15 @@ void CWendrelView::OnLButtonDown(bool shift, QPoint point) {
   m_lastDevice = point;
   NodeHandle node = HitTestNode(p);
   if (!node) {
-    m_doc.m_selNodes.clear();
     if (const ArcHandle arc = HitTestArc(p)) {
-      auto& arcs = m_doc.m_selArcs;
-      if (!arcs.contains(arc)) {
-        if (!shift) arcs.clear();
-        arcs.insert(arc);
-      } else if (shift) {
-        arcs.erase(arc);
-      }
-      // The node selection may just have been emptied: repaint in any case.
-      Repaint();
+      // The node selection goes in any case; the arc joins or leaves.
+      if (!m_doc.SelectedArcs().contains(arc))
+        m_doc.SelectArc(arc, shift);
+      else if (shift)
+        m_doc.DeselectArc(arc);
       return;
     }
-    m_doc.m_selArcs.clear();
+    m_doc.ClearSelection();
     switch (m_mode) {
       case ModeSelect:
         m_rubber = {p.x, p.y, p.x, p.y};
@@ -180,13 +169,12 @@ void CWendrelView::OnLButtonDown(bool shift, QPoint point) {
         Repaint();
         return;
       case ModeNode:
-        node = CreateState(p);
+        node = m_doc.AddState(p);
         break;
       case ModeComment:
         CreateComment(p);
         return;
       case ModeArc:
-        Repaint();  // the emptied selection should not linger on screen
         return;
     }
   }
@@ -194,18 +182,13 @@ void CWendrelView::OnLButtonDown(bool shift, QPoint point) {
 }
 
 void CWendrelView::PressNode(NodeHandle node, bool shift, CPoint p) {
-  m_doc.m_selArcs.clear();
-  auto& nodes = m_doc.m_selNodes;
-  if (!nodes.contains(node)) {
-    if (!shift) nodes.clear();
-    nodes.insert(node);
-  } else if (shift) {
-    nodes.erase(node);
-  }
-  Repaint();
+  if (!m_doc.SelectedNodes().contains(node))
+    m_doc.SelectNode(node, shift);
+  else if (shift)
+    m_doc.DeselectNode(node);
   if (m_mode == ModeArc) {
     // The undo step is taken at the press, arc or no arc.
-    m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
+    m_doc.BeginArc();
     m_arcSource = node;
     m_arcTarget = {};
     m_arcStart = m_arcEnd = node->m_node.m_pos;
@@ -216,37 +199,12 @@ void CWendrelView::PressNode(NodeHandle node, bool shift, CPoint p) {
   m_drag = Drag::PressedNode;
 }
 
-NodeHandle CWendrelView::CreateState(CPoint p) {
-  m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-  CNetNode n;
-  n.m_kind = NODE_STATE;
-  n.m_prob = -1.0;
-  n.m_time = -1.0;
-  n.m_pos = p;
-  const NodeHandle node = m_doc.GetNetwork().AddNode(n);
-  m_doc.AfterEdit();
-  Repaint();
-  return node;
-}
-
 void CWendrelView::CreateComment(CPoint p) {
   CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_NEW_COMMENT_CAPTION),
                 QString::fromUtf8(TEXT_VIEW_COMMENT_PROMPT), QString(), this);
-  if (RunDialog(dlg) != QDialog::Accepted) {
-    Repaint();
-    return;
-  }
-  m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-  CNetNode n;
-  n.m_kind = NODE_COMMENT;
-  n.m_prob = -1.0;
-  n.m_time = -1.0;
-  n.m_pos = p;
-  n.m_name = dlg.m_text.toStdString();
-  m_doc.GetNetwork().AddNode(n);
-  m_doc.AfterEdit();
+  if (RunDialog(dlg) != QDialog::Accepted) return;
+  m_doc.AddComment(p, dlg.m_text.toStdString());
   SetMode(ModeSelect);
-  Repaint();
 }
 
 void CWendrelView::mouseMoveEvent(QMouseEvent* event) {
@@ -267,21 +225,13 @@ void CWendrelView::DragTo(CPoint p) {
     case Drag::None:
       return;
     case Drag::PressedNode:
-      m_doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-      // Positions do not enter the calculation: no recalculation.
-      m_doc.SetModifiedFlag(true);
+      m_doc.BeginMove();
       m_drag = Drag::Moving;
       [[fallthrough]];
-    case Drag::Moving: {
-      const int64_t dx = int64_t(p.x) - m_prev.x;
-      const int64_t dy = int64_t(p.y) - m_prev.y;
-      for (NodeHandle n : m_doc.m_selNodes) {
-        CPoint& pos = n->m_node.m_pos;
-        pos = {Shifted(pos.x, dx), Shifted(pos.y, dy)};
-      }
+    case Drag::Moving:
+      m_doc.MoveSelection(int64_t(p.x) - m_prev.x, int64_t(p.y) - m_prev.y);
       m_prev = p;
-      break;
-    }
+      return;  // the document's signal repaints
     case Drag::RubberBand:
       m_rubber.right = p.x;
       m_rubber.bottom = p.y;
@@ -322,29 +272,14 @@ void CWendrelView::FinishRubberBand() {
   CRect r = m_rubber;
   if (r.left > r.right) std::swap(r.left, r.right);
   if (r.top > r.bottom) std::swap(r.top, r.bottom);
-  for (NodeEntry& e : m_doc.GetNetwork().Nodes())
-    if (r.Contains(e.m_node.m_pos)) m_doc.m_selNodes.insert(NodeHandle(&e));
+  m_doc.SelectNodesIn(r);
 }
 
 void CWendrelView::FinishArc() {
   const NodeHandle source = m_arcSource;
   const NodeHandle target = m_arcTarget;
   m_arcSource = m_arcTarget = {};
-  CNetwork& net = m_doc.GetNetwork();
-  if (!target || target->m_node.m_kind == NODE_COMMENT || target == source ||
-      net.FindArc(source, target))
-    return;
-  m_doc.m_selNodes.clear();
-  m_doc.m_selArcs.clear();
-  CNetArc arc;
-  arc.m_prob = 0.0;
-  arc.m_color = 0;
-  const auto [handle, added] = net.AddArc(arc, source, target);
-  if (added) {
-    ApplyDefaultProbabilityText(handle->m_arc, m_doc.m_settings.m_defaultProb);
-    m_doc.m_selArcs.insert(handle);
-  }
-  m_doc.AfterEdit();
+  m_doc.FinishArc(source, target);
 }
 
 void CWendrelView::DrawFeedback(QPainter& painter) {

@@ -10,15 +10,15 @@
 void CWendrelView::OnDraw(QPainter& painter, const QColor& textBackground) {
   NetworkScene scene;
   scene.m_drawing.m_network = &m_doc.GetNetwork();
-  scene.m_drawing.m_showNodeInfo = m_doc.m_settings.m_showNodeInfo != 0;
-  scene.m_drawing.m_showArcInfo = m_doc.m_settings.m_showArcInfo != 0;
-  scene.m_drawing.m_selNodes = &m_doc.m_selNodes;
-  scene.m_drawing.m_selArcs = &m_doc.m_selArcs;
-  scene.m_background = &m_doc.m_background;
+  scene.m_drawing.m_showNodeInfo = m_doc.Settings().m_showNodeInfo != 0;
+  scene.m_drawing.m_showArcInfo = m_doc.Settings().m_showArcInfo != 0;
+  scene.m_drawing.m_selNodes = &m_doc.SelectedNodes();
+  scene.m_drawing.m_selArcs = &m_doc.SelectedArcs();
+  scene.m_background = &m_doc.Background();
   scene.m_textBackground = textBackground;
   PaintNetwork(painter, scene);
   emit messageText(
-      QString::fromStdString(InfoLine(m_doc.GetNetwork(), m_doc.m_selNodes, m_doc.m_selArcs)));
+      QString::fromStdString(InfoLine(m_doc.GetNetwork(), m_doc.SelectedNodes(), m_doc.SelectedArcs())));
 }
 
 void CWendrelView::paintEvent(QPaintEvent*) {

@@ -10,6 +10,17 @@ CWendrelView::CWendrelView(CWendrelDoc& doc, QWidget* parent)
     : QAbstractScrollArea(parent), m_doc(doc) {
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // Everything drawn comes from the document: repaint when it says so.
+  for (auto signal : {&CWendrelDoc::structureChanged, &CWendrelDoc::valuesChanged,
+                      &CWendrelDoc::positionsChanged, &CWendrelDoc::selectionChanged,
+                      &CWendrelDoc::resultsChanged})
+    connect(&m_doc, signal, this, &CWendrelView::Repaint);
+  for (auto signal : {&CWendrelDoc::settingsChanged, &CWendrelDoc::zoomChanged})
+    connect(&m_doc, signal, this, [this] {
+      ApplyScrollSizes();
+      Repaint();
+    });
+  connect(&m_doc, &CWendrelDoc::documentReset, this, &CWendrelView::OnInitialUpdate);
 }
 
 CWendrelView::~CWendrelView() = default;

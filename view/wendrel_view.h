@@ -118,7 +118,6 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
 
   void OnLButtonDown(bool shift, QPoint point);
   void PressNode(NodeHandle node, bool shift, CPoint p);
-  NodeHandle CreateState(CPoint p);
   void CreateComment(CPoint p);
   void DragTo(CPoint p);
   void FinishRubberBand();

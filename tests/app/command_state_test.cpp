@@ -19,12 +19,9 @@ void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers,
   QTest::sendKeyEvent(QTest::Release, widget, key, text, modifiers);
 }
 
-// One edit as the editing commands make it: snapshot, change, recalculation.
+// One edit as the mouse makes it.
 NodeHandle Edit(CWendrelDoc& doc) {
-  doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-  const NodeHandle node = doc.GetNetwork().AddNode(CNetNode());
-  doc.AfterEdit();
-  return node;
+  return doc.AddState({10, 10});
 }
 
 TEST_F(AppTest, CopyAndPasteStayDisabledInMenuToolBarAndKeysWhateverIsSelected) {
@@ -33,9 +30,8 @@ TEST_F(AppTest, CopyAndPasteStayDisabledInMenuToolBarAndKeysWhateverIsSelected) 
   const NodeHandle node = Edit(doc);
   for (bool selected : {false, true}) {
     SCOPED_TRACE(selected ? "a node selected" : "nothing selected");
-    doc.m_selNodes.clear();
-    if (selected) doc.m_selNodes.insert(node);
-    doc.AfterEdit();
+    doc.ClearSelection();
+    if (selected) doc.SelectNode(node, true);
     for (int id : {ID_EDIT_COPY, ID_EDIT_PASTE}) {
       QAction* action = frame.GetAction(id);
       EXPECT_FALSE(action->isEnabled()) << id;

@@ -20,9 +20,7 @@ namespace {
 using Answer = IUserPrompts::Answer;
 
 void Edit(CWendrelDoc& doc) {
-  doc.PushSnapshot(CWendrelDoc::HISTORY_LIMIT);
-  doc.GetNetwork().AddNode(CNetNode());
-  doc.AfterEdit();
+  doc.AddState({10, 10});
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes) {

@@ -43,7 +43,7 @@ void SetRedBackground(CWendrelDoc& doc, const QString& picturePath) {
   QImage picture(600, 400, QImage::Format_RGB32);
   picture.fill(kRed);
   ASSERT_TRUE(picture.save(picturePath, "BMP"));
-  doc.m_settings.m_bitmapPath = picturePath.toStdString();
+  doc.Settings().m_bitmapPath = picturePath.toStdString();
   ASSERT_TRUE(doc.LoadBackground());
 }
 
@@ -86,7 +86,7 @@ class PrintTest : public AppTest {
   QString SaveNetwork(double zoom) {
     CWendrelDoc doc;
     SetRedBackground(doc, TempPath(QStringLiteral("red.bmp")));
-    doc.m_zoom = zoom;
+    doc.SetZoom(zoom);
     const QString path = TempPath(QStringLiteral("red-%1.net").arg(zoom));
     QString error;
     EXPECT_TRUE(doc.OnSaveDocument(path, &error)) << error.toStdString();
@@ -108,7 +108,7 @@ TEST_F(PrintTest, PageOnAPortraitDeviceSpansTheWidthWhateverTheZoomAndScroll) {
   SetRedBackground(doc, TempPath(QStringLiteral("red.bmp")));
   for (double zoom : {1.0, 0.5, 3.0}) {
     SCOPED_TRACE(zoom);
-    doc.m_zoom = zoom;
+    doc.SetZoom(zoom);
     frame.GetView()->ApplyScrollSizes();
     frame.GetView()->horizontalScrollBar()->setValue(
         frame.GetView()->horizontalScrollBar()->maximum());
@@ -172,14 +172,14 @@ TEST_F(PrintTest, PrintDialogCancelledPrintsNothingAndAcceptedPrintsOnePage) {
       return c.answer;
     };
     const bool modified = doc.IsModified();
-    const double zoom = doc.m_zoom;
+    const double zoom = doc.GetZoom();
 
     frame.ExecuteCommand(ID_FILE_PRINT);
 
     EXPECT_EQ(m_prompts.dialogClasses.last(), QStringLiteral("QPrintDialog"));
     EXPECT_EQ(QFileInfo::exists(pdf), c.printed);
     EXPECT_EQ(doc.IsModified(), modified);
-    EXPECT_EQ(doc.m_zoom, zoom);
+    EXPECT_EQ(doc.GetZoom(), zoom);
     EXPECT_TRUE(m_prompts.errors.isEmpty());
     if (c.printed) {
       EXPECT_EQ(RenderPdf(pdf, TempPath(QStringLiteral("dialog"))).size(), 1u);

@@ -51,11 +51,11 @@ class Cli : public ::testing::Test {
     NodeHandle b = Node(net, NODE_STATE, "状態B");
     Node(net, NODE_COMMENT, "say \"hi\", ok");
     Arc(net, a, b, 0.5);
-    leak.m_zoom = 1.25;
-    leak.m_windowRect = {10, 20, 630, 520};
-    leak.m_settings.m_variablesText = "p 0.3\nq\t0.7";
-    leak.m_settings.m_bitmapPath = "bg.bmp";
-    leak.m_settings.m_showArcInfo = 0;
+    leak.SetZoom(1.25);
+    leak.SetWindowRect({10, 20, 630, 520});
+    leak.Settings().m_variablesText = "p 0.3\nq\t0.7";
+    leak.Settings().m_bitmapPath = "bg.bmp";
+    leak.Settings().m_showArcInfo = 0;
     ASSERT_TRUE(leak.OnSaveDocument(Path("leak.net"), nullptr));
 
     // A chain A -> B -> Z with certain steps.

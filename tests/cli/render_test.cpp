@@ -31,9 +31,9 @@ class RenderCli : public ::testing::Test {
     // 300 x 200 at a saved zoom of 3: an initial state at (100, 50), a
     // state at (200, 150) with an arc between them.
     CWendrelDoc doc;
-    doc.m_settings.m_width = 300;
-    doc.m_settings.m_height = 200;
-    doc.m_zoom = 3.0;
+    doc.Settings().m_width = 300;
+    doc.Settings().m_height = 200;
+    doc.SetZoom(3.0);
     CNetNode n;
     n.m_kind = NODE_INITIAL;
     n.m_name = "A";

@@ -44,13 +44,9 @@ struct Bytes {
 // Records what the document asks of its window.
 class FakeHost : public IDocumentHost {
  public:
-  void UpdateAllViews() override { ++updates; }
-  void InitialUpdateFrame() override { ++initialUpdates; }
   CRect GetMainWindowRect() const override { return rect; }
   void ResizeMainWindow(int width, int height) override { resizes.push_back({width, height}); }
 
-  int updates = 0;
-  int initialUpdates = 0;
   CRect rect{10, 20, 630, 520};
   std::vector<std::pair<int, int>> resizes;
 };

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "doc_fixtures.h"
@@ -21,7 +22,7 @@ namespace {
 // A network touching every saved field, with settings away from their
 // defaults and a step count that the file must not keep.
 void FillDocument(CWendrelDoc& doc) {
-  COptionDlg& s = doc.m_settings;
+  COptionDlg& s = doc.Settings();
   s.m_bitmapPath = "背景/bg.bmp";
   s.m_height = 300;
   s.m_width = 800;
@@ -30,7 +31,7 @@ void FillDocument(CWendrelDoc& doc) {
   s.m_showArcInfo = 0;
   s.m_showNodeInfo = 0;
   s.m_iterations = 5000;
-  doc.m_zoom = 1.5;
+  doc.SetZoom(1.5);
   CNetwork& net = doc.GetNetwork();
   NodeHandle a = AddNode(net, NODE_INITIAL, {10, 20}, "開始");
   NodeHandle b = AddNode(net, NODE_STATE, {100, 50}, "B");
@@ -46,13 +47,13 @@ void FillDocument(CWendrelDoc& doc) {
 void ExpectCleared(const CWendrelDoc& doc) {
   EXPECT_EQ(doc.GetNetwork().NodeCount(), 0);
   EXPECT_EQ(doc.GetNetwork().ArcCount(), 0);
-  EXPECT_EQ(doc.m_history.size(), 1u);
-  EXPECT_EQ(doc.m_zoom, 1.0);
-  EXPECT_EQ(doc.m_settings.m_width, 600u);
-  EXPECT_EQ(doc.m_settings.m_height, 400u);
-  EXPECT_EQ(doc.m_settings.m_defaultProb, "0.1");
-  EXPECT_EQ(doc.m_settings.m_bitmapPath, "");
-  EXPECT_TRUE(doc.m_selNodes.empty());
+  EXPECT_EQ(doc.HistorySize(), 1);
+  EXPECT_EQ(doc.GetZoom(), 1.0);
+  EXPECT_EQ(doc.Settings().m_width, 600u);
+  EXPECT_EQ(doc.Settings().m_height, 400u);
+  EXPECT_EQ(doc.Settings().m_defaultProb, "0.1");
+  EXPECT_EQ(doc.Settings().m_bitmapPath, "");
+  EXPECT_TRUE(doc.SelectedNodes().empty());
 }
 
 TEST(DocumentFile, RoundTripKeepsEverySavedFieldAndResetsTheStepCount) {
@@ -61,10 +62,10 @@ TEST(DocumentFile, RoundTripKeepsEverySavedFieldAndResetsTheStepCount) {
   const QByteArray bytes = src.SaveToBuffer();
 
   CWendrelDoc dst;
-  dst.m_settings.m_variables["kept"] = 0.5;
+  dst.Settings().m_variables["kept"] = 0.5;
   QString error;
   ASSERT_TRUE(dst.LoadFromBuffer(bytes, &error)) << error.toStdString();
-  const COptionDlg& s = dst.m_settings;
+  const COptionDlg& s = dst.Settings();
   EXPECT_EQ(s.m_bitmapPath, "背景/bg.bmp");
   EXPECT_EQ(s.m_height, 300u);
   EXPECT_EQ(s.m_width, 800u);
@@ -74,7 +75,7 @@ TEST(DocumentFile, RoundTripKeepsEverySavedFieldAndResetsTheStepCount) {
   EXPECT_EQ(s.m_showNodeInfo, 0);
   EXPECT_EQ(s.m_iterations, 1000);
   EXPECT_EQ(s.m_variables, (VariableMap{{"kept", 0.5}}));
-  EXPECT_EQ(dst.m_zoom, 1.5);
+  EXPECT_EQ(dst.GetZoom(), 1.5);
 
   // Results are those of a fresh propagation with 1000 steps.
   const CNetwork expected = [&] {
@@ -202,7 +203,7 @@ TEST(DocumentFile, AcceptsWhatTheFormatAllows) {
     if (c.expect.arcs > 0) {
       EXPECT_EQ(doc.GetNetwork().Arcs().front().m_arc.m_prob, c.expect.firstArcProb) << c.what;
     }
-    EXPECT_EQ(doc.m_fileVersion, c.expect.version) << c.what;
+    EXPECT_EQ(doc.FileVersion(), c.expect.version) << c.what;
   }
 }
 
@@ -261,13 +262,15 @@ TEST_F(DocumentOnDisk, SaveThenOpen) {
   FakeHost otherHost;
   other.SetHost(&otherHost);
   other.SetModifiedFlag(true);
+  QSignalSpy reset(&other, &CWendrelDoc::documentReset);
   ASSERT_TRUE(other.OnOpenDocument(path, &error)) << error.toStdString();
   EXPECT_FALSE(other.IsModified());
   EXPECT_EQ(other.GetPathName(), path);
   EXPECT_EQ(other.GetNetwork().NodeCount(), 4);
   EXPECT_FALSE(other.CanUndo());
   EXPECT_FALSE(other.CanRedo());
-  EXPECT_GE(otherHost.initialUpdates, 1);
+  // The view's initial update comes last, with the file's settings read.
+  ASSERT_GE(reset.count(), 1);
   EXPECT_EQ(otherHost.resizes, (std::vector<std::pair<int, int>>{{620, 500}}));
 }
 
@@ -309,7 +312,6 @@ TEST_F(DocumentOnDisk, FailedOpenKeepsAnUnreadFileAwayAndClearsAfterABadOne) {
       EXPECT_FALSE(doc.IsModified());
       EXPECT_EQ(doc.GetPathName(), "");
       EXPECT_EQ(doc.GetTitle(), QString::fromUtf8(TEXT_DOC_UNTITLED));
-      EXPECT_GE(host.initialUpdates, 1);
     }
   }
 }
@@ -399,7 +401,7 @@ TEST_F(DocumentOnDisk, ReadsAFileWrittenElsewhere) {
   QString error;
   const QString path = QStringLiteral(WENDREL_TEST_DATA "/document/written_elsewhere.net");
   ASSERT_TRUE(doc.OnOpenDocument(path, &error)) << error.toStdString();
-  const COptionDlg& s = doc.m_settings;
+  const COptionDlg& s = doc.Settings();
   EXPECT_EQ(s.m_bitmapPath, "bg.bmp");
   EXPECT_EQ(s.m_height, 300u);
   EXPECT_EQ(s.m_width, 800u);
@@ -407,8 +409,8 @@ TEST_F(DocumentOnDisk, ReadsAFileWrittenElsewhere) {
   EXPECT_EQ(s.m_defaultProb, "p");
   EXPECT_EQ(s.m_showArcInfo, 0);
   EXPECT_EQ(s.m_showNodeInfo, 1);
-  EXPECT_EQ(doc.m_zoom, 1.5);
-  EXPECT_EQ(doc.m_windowRect, (CRect{10, 20, 630, 520}));
+  EXPECT_EQ(doc.GetZoom(), 1.5);
+  EXPECT_EQ(doc.WindowRect(), (CRect{10, 20, 630, 520}));
   std::vector<std::string> names;
   for (const NodeEntry& e : doc.GetNetwork().Nodes()) names.push_back(e.m_node.m_name);
   EXPECT_EQ(names, (std::vector<std::string>{"開始", "ｶﾀｶﾅ", "Z\\~", "コメント"}));

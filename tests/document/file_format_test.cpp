@@ -42,7 +42,7 @@ TEST(FileFormat, WindowRectangleComesFromTheHostOrTheLastRead) {
   CWendrelDoc reader;
   QString error;
   ASSERT_TRUE(reader.LoadFromBuffer(doc.SaveToBuffer(), &error));
-  EXPECT_EQ(reader.m_windowRect, host.rect);
+  EXPECT_EQ(reader.WindowRect(), host.rect);
   EXPECT_EQ(reader.SaveToBuffer().mid(12, 16), doc.SaveToBuffer().mid(12, 16));
 }
 

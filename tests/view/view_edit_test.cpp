@@ -15,7 +15,7 @@ class EditTest : public ViewFixture {
     Build();
   }
   void Build() {
-    doc.ResetHistory();
+    doc.OnNewDocument();
     nodes.clear();
     arcs.clear();
     // P -> Q -> R -> S in a row, T apart, with arcs P->Q, Q->R, R->S, S->P,
@@ -67,13 +67,13 @@ TEST_F(EditTest, CutRemovesTheSelectionAndKeepsListOrder) {
       {{}, {1, 3}, {"P", "Q", "R", "S", "T", "note"}, {"PQ", "RS", "TS"}},
   };
   for (const Case& k : cases) {
-    for (int i : k.selNodes) doc.m_selNodes.insert(nodes[i]);
-    for (int i : k.selArcs) doc.m_selArcs.insert(arcs[i]);
+    for (int i : k.selNodes) doc.SelectNode(nodes[i], true);
+    for (int i : k.selArcs) doc.SelectArc(arcs[i], true);
     view->OnCommand(ID_EDIT_CUT);
     EXPECT_EQ(NodeNames(), k.nodes);
     EXPECT_EQ(ArcNames(), k.arcs);
-    EXPECT_TRUE(doc.m_selNodes.empty());
-    EXPECT_TRUE(doc.m_selArcs.empty());
+    EXPECT_TRUE(doc.SelectedNodes().empty());
+    EXPECT_TRUE(doc.SelectedArcs().empty());
     EXPECT_TRUE(doc.IsModified());
     EXPECT_EQ(UndoSteps(), 1);
     doc.OnEditUndo();
@@ -91,10 +91,10 @@ TEST_F(EditTest, CutWithNothingSelectedChangesNothing) {
 }
 
 TEST_F(EditTest, SelectAllThenCutEmptiesAndOneUndoRestores) {
-  doc.m_selArcs.insert(arcs[0]);
+  doc.SelectArc(arcs[0], true);
   view->OnCommand(ID_EDIT_SELECT_ALL);
-  EXPECT_EQ(doc.m_selNodes.size(), 6u) << "states and the comment";
-  EXPECT_TRUE(doc.m_selArcs.empty());
+  EXPECT_EQ(doc.SelectedNodes().size(), 6u) << "states and the comment";
+  EXPECT_TRUE(doc.SelectedArcs().empty());
   EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(UndoSteps(), 0);
   view->OnCommand(ID_EDIT_CUT);
@@ -106,9 +106,9 @@ TEST_F(EditTest, SelectAllThenCutEmptiesAndOneUndoRestores) {
 
   CWendrelDoc empty;
   CWendrelView other(empty);
-  empty.m_selArcs.clear();
+  empty.ClearSelection();
   other.OnCommand(ID_EDIT_SELECT_ALL);
-  EXPECT_TRUE(empty.m_selNodes.empty());
+  EXPECT_TRUE(empty.SelectedNodes().empty());
 }
 
 TEST_F(EditTest, DoubleClickOnACommentEditsItsTextWithoutAnUndoStep) {
@@ -217,7 +217,7 @@ TEST_F(EditTest, NodeDialogAlsoOpensInArcModeAfterTheArcStep) {
 }
 
 TEST_F(EditTest, ArcDialogTakesColourAndProbabilityText) {
-  doc.m_settings.m_variables = {{"q", 0.3}};
+  doc.Settings().m_variables = {{"q", 0.3}};
   struct Case {
     const char* text;
     double prob;
@@ -246,7 +246,7 @@ TEST_F(EditTest, ArcDialogTakesColourAndProbabilityText) {
     EXPECT_EQ(arcs[0]->m_arc.m_var, k.var) << k.text;
     EXPECT_EQ(arcs[0]->m_arc.m_color, 0x00FF8040);
   }
-  EXPECT_TRUE(doc.m_settings.m_variables.contains("undefined"));
+  EXPECT_TRUE(doc.Settings().m_variables.contains("undefined"));
   EXPECT_EQ(UndoSteps(), 6);
 }
 
@@ -271,24 +271,24 @@ TEST_F(EditTest, OptionsRefreshEverythingWithoutAnUndoStep) {
 
   answer = [&](QDialog&) {
     // What the window leaves in the settings after OK.
-    doc.m_settings.m_width = 2000;
-    doc.m_settings.m_bitmapPath = path.toStdString();
-    doc.m_settings.m_variablesText = "q 0.9";
-    doc.m_settings.m_iterations = 1;
-    doc.m_settings.ParseVariables();
+    doc.Settings().m_width = 2000;
+    doc.Settings().m_bitmapPath = path.toStdString();
+    doc.Settings().m_variablesText = "q 0.9";
+    doc.Settings().m_iterations = 1;
+    doc.Settings().ParseVariables();
     return int(QDialog::Accepted);
   };
   view->OnCommand(ID_OPTIONS);
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(UndoSteps(), 1);
   EXPECT_EQ(arcs[0]->m_arc.m_prob, 0.9);
-  EXPECT_EQ(doc.m_background.size(), QSize(40, 30));
+  EXPECT_EQ(doc.Background().size(), QSize(40, 30));
   EXPECT_EQ(view->horizontalScrollBar()->maximum(), 2000 - view->viewport()->width());
   // One step from P (an even spread without an initial state): Q holds P's share.
   EXPECT_NE(nodes[1]->m_node.m_prob, nodes[4]->m_node.m_prob);
   doc.OnEditUndo();
   EXPECT_EQ(doc.GetNetwork().Nodes().front().m_node.m_pos.y, 100);
-  EXPECT_EQ(doc.m_settings.m_width, 2000u) << "settings are not undone";
+  EXPECT_EQ(doc.Settings().m_width, 2000u) << "settings are not undone";
 }
 
 }  // namespace
@@ -309,7 +309,7 @@ TEST_F(EditTest, DoubleClickOnEmptySpaceInNodeModeOpensTheNewState) {
 
   // With Shift the first press takes the node out again: no dialog.
   view->SetMode(ModeSelect);
-  doc.m_selNodes = {nodes[0]};
+  doc.SelectNode(nodes[0], false);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, Device({100, 100}));
   QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, Device({100, 100}));
   EXPECT_EQ(dialogsShown, 1);

@@ -40,8 +40,6 @@ class ViewFixture : public ::testing::Test, public IDocumentHost {
   }
 
   // IDocumentHost
-  void UpdateAllViews() override { view->viewport()->update(); }
-  void InitialUpdateFrame() override { view->OnInitialUpdate(); }
   CRect GetMainWindowRect() const override { return {}; }
   void ResizeMainWindow(int, int) override {}
 
@@ -79,10 +77,7 @@ class ViewFixture : public ::testing::Test, public IDocumentHost {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, Device(p));
     Release(p);
   }
-  int UndoSteps() const {
-    return static_cast<int>(
-        std::distance(doc.m_history.cbegin(), std::list<CNetwork>::const_iterator(doc.m_current)));
-  }
+  int UndoSteps() const { return doc.HistoryPosition(); }
 
   CWendrelDoc doc;
   std::unique_ptr<CWendrelView> view;

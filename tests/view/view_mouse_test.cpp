@@ -28,18 +28,19 @@ class MouseTest : public ViewFixture {
 
   std::set<std::string> SelectedNodes() const {
     std::set<std::string> names;
-    for (NodeHandle n : doc.m_selNodes) names.insert(n->m_node.m_name);
+    for (NodeHandle n : doc.SelectedNodes()) names.insert(n->m_node.m_name);
     return names;
   }
   std::set<std::string> SelectedArcs() const {
     std::set<std::string> names;
-    for (ArcHandle x : doc.m_selArcs)
+    for (ArcHandle x : doc.SelectedArcs())
       names.insert(x->m_from->m_node.m_name + x->m_to->m_node.m_name);
     return names;
   }
   void Select(const std::set<NodeHandle>& nodes, const std::set<ArcHandle>& arcs) {
-    doc.m_selNodes = nodes;
-    doc.m_selArcs = arcs;
+    doc.ClearSelection();
+    for (NodeHandle n : nodes) doc.SelectNode(n, true);
+    for (ArcHandle x : arcs) doc.SelectArc(x, true);
   }
 
   NodeHandle a, b, d, c;
@@ -117,13 +118,13 @@ TEST_F(MouseTest, PressSelectsByModeTargetAndShift) {
 }
 
 TEST_F(MouseTest, HitTestingExcludesRightAndBottomEdgesAtEveryZoomAndScroll) {
-  doc.m_settings.m_width = 1000;
-  doc.m_settings.m_height = 800;
+  doc.Settings().m_width = 1000;
+  doc.Settings().m_height = 800;
   const NodeHandle e = AddNode(NODE_STATE, {500, 400}, "E");
   for (double zoom : {0.8, 1.0, 1.25, 2.0, 3.7}) {
     for (int offset : {-113, 0, 41}) {
       SCOPED_TRACE(testing::Message() << "zoom " << zoom << " offset " << offset);
-      doc.m_zoom = zoom;
+      doc.SetZoom(zoom);
       view->ApplyScrollSizes();
       // Scrolled so that the node lies near the middle of the window.
       const QSize half = view->viewport()->size() / 2;
@@ -140,9 +141,9 @@ TEST_F(MouseTest, HitTestingExcludesRightAndBottomEdgesAtEveryZoomAndScroll) {
         // Below a scale of one a pixel may hold the edge unit and the next.
         Select({}, {});
         Click({510, 400});
-        EXPECT_TRUE(doc.m_selNodes.empty());
+        EXPECT_TRUE(doc.SelectedNodes().empty());
         Click({500, 410});
-        EXPECT_TRUE(doc.m_selNodes.empty());
+        EXPECT_TRUE(doc.SelectedNodes().empty());
         Click({509, 409});
         EXPECT_EQ(SelectedNodes(), std::set<std::string>{"E"});
       }
@@ -220,7 +221,7 @@ TEST_F(MouseTest, RubberBandSelectsByPositionInEitherDirection) {
     MoveTo(to);
     Release(to);
     EXPECT_EQ(SelectedNodes(), expected) << reversed;
-    EXPECT_TRUE(doc.m_selArcs.empty());
+    EXPECT_TRUE(doc.SelectedArcs().empty());
   }
   // The right and bottom edges are outside: B at x = 300 is left out.
   Press({80, 50});
@@ -287,7 +288,7 @@ TEST_F(MouseTest, ArcDragCreatesOrRefusesAndAlwaysTakesAnUndoStep) {
     EXPECT_EQ(doc.GetNetwork().ArcCount(), arcsBefore + (k.created ? 1 : 0));
     if (k.created) {
       EXPECT_EQ(SelectedArcs(), std::set<std::string>{k.name});
-      EXPECT_TRUE(doc.m_selNodes.empty());
+      EXPECT_TRUE(doc.SelectedNodes().empty());
       const CNetArc& made = doc.GetNetwork().Arcs().back().m_arc;
       EXPECT_EQ(made.m_prob, 0.1);
       EXPECT_EQ(made.m_var, "");
@@ -309,18 +310,18 @@ TEST_F(MouseTest, NewArcTakesTheDefaultTextAsNumberOrVariable) {
   };
   const Case cases[] = {{"0.1", 0.1, ""}, {" 0.25abc", 0.25, ""}, {"p", 0.0, "p"}};
   for (const Case& k : cases) {
-    doc.m_settings.m_defaultProb = k.text;
-    doc.m_settings.m_variables["p"] = 0.4;  // not looked up here
+    doc.Settings().m_defaultProb = k.text;
+    doc.Settings().m_variables["p"] = 0.4;  // not looked up here
     const NodeHandle x = AddNode(NODE_STATE, {500, 100}, "X");
     view->SetMode(ModeArc);
     Press(kOnA);
     MoveTo({500, 100});
     Release({500, 100});
     ASSERT_EQ(SelectedArcs(), std::set<std::string>{"AX"}) << k.text;
-    const CNetArc& made = (*doc.m_selArcs.begin())->m_arc;
+    const CNetArc& made = (*doc.SelectedArcs().begin())->m_arc;
     EXPECT_EQ(made.m_prob, k.prob) << k.text;
     EXPECT_EQ(made.m_var, k.var) << k.text;
-    doc.m_selArcs.clear();
+    doc.ClearSelection();
     doc.GetNetwork().RemoveNode(x);
   }
 }
@@ -345,7 +346,7 @@ TEST_F(MouseTest, CommentCreationAsksForTheTextAndReturnsToSelectMode) {
   EXPECT_EQ(made.m_kind, NODE_COMMENT);
   EXPECT_EQ(made.m_pos, kEmpty);
   EXPECT_EQ(made.GetBounds(), (CRect{500, 350, 504, 368})) << "an empty comment is 4 x 18";
-  EXPECT_TRUE(doc.m_selNodes.empty());
+  EXPECT_TRUE(doc.SelectedNodes().empty());
   EXPECT_EQ(view->GetMode(), ModeSelect);
   EXPECT_EQ(UndoSteps(), 1);
 
@@ -370,7 +371,7 @@ TEST_F(MouseTest, CommandsThatChangeTheNetworkWaitForTheDrag) {
   }
   EXPECT_EQ(doc.GetNetwork().NodeCount(), 4);
   EXPECT_EQ(UndoSteps(), 1);
-  EXPECT_EQ(doc.m_zoom, 1.0);
+  EXPECT_EQ(doc.GetZoom(), 1.0);
   MoveTo({130, 100});
   EXPECT_EQ(a->m_node.m_pos, (CPoint{130, 100}));
 

@@ -22,12 +22,12 @@ TEST_F(PaintTest, InitialStateMarkAndBackgroundAtZoomTwo) {
   QTemporaryDir dir;
   const QString path = dir.filePath("back.bmp");
   ASSERT_TRUE(picture.save(path));
-  doc.m_settings.m_bitmapPath = path.toStdString();
+  doc.Settings().m_bitmapPath = path.toStdString();
 
   const NodeHandle initial = AddNode(NODE_INITIAL, {400, 300});
   const NodeHandle state = AddNode(NODE_STATE, {450, 300});
-  doc.m_selNodes.insert(state);
-  doc.m_zoom = 2.0;
+  doc.SelectNode(state, true);
+  doc.SetZoom(2.0);
   view->resize(1300, 900);
   view->OnInitialUpdate();
   const QImage image = Grab();
@@ -59,10 +59,10 @@ TEST_F(PaintTest, InitialStateMarkAndBackgroundAtZoomTwo) {
 
 TEST_F(PaintTest, CommentTextStaysInsideItsBoxAtEveryZoom) {
   const NodeHandle comment = AddNode(NODE_COMMENT, {10, 10}, "Wide コメント text");
-  doc.m_selNodes.insert(comment);
+  doc.SelectNode(comment, true);
   const CRect box = comment->m_node.GetBounds();
   for (double zoom : {1.0, 2.0, 3.0}) {
-    doc.m_zoom = zoom;
+    doc.SetZoom(zoom);
     view->resize(int(700 * zoom), int(100 * zoom));
     view->ApplyScrollSizes();
     const QImage image = Grab();
@@ -83,12 +83,12 @@ TEST_F(PaintTest, InfoLineFollowsEveryPaint) {
   doc.Recalculate();
   Grab();
   EXPECT_EQ(info, QStringLiteral("状態数 2  遷移数 1"));
-  doc.m_selNodes.insert(a);
+  doc.SelectNode(a, true);
   a->m_node.m_time = -1;
   Grab();
   EXPECT_EQ(info, QStringLiteral("状態 A の 定常確率 %1  時間 --").arg(a->m_node.m_prob));
-  doc.m_selNodes.clear();
-  doc.m_selArcs.insert(ab);
+  doc.ClearSelection();
+  doc.SelectArc(ab, true);
   ab->m_arc.m_var = "p";
   Grab();
   EXPECT_EQ(info, QStringLiteral("遷移確率 0.25 (p)"));
@@ -96,10 +96,10 @@ TEST_F(PaintTest, InfoLineFollowsEveryPaint) {
 
 TEST_F(PaintTest, PrinterPageShowsTheWholeAreaWithMarksWhateverTheZoom) {
   const NodeHandle a = AddNode(NODE_INITIAL, {300, 200});
-  doc.m_selNodes.insert(a);
+  doc.SelectNode(a, true);
   QImage first;
   for (double zoom : {1.0, 3.0}) {
-    doc.m_zoom = zoom;
+    doc.SetZoom(zoom);
     view->ApplyScrollSizes();
     view->horizontalScrollBar()->setValue(40);
     QImage page(1200, 1700, QImage::Format_RGB32);
@@ -140,8 +140,8 @@ int PixelsWithoutNeighbourMatch(const QImage& a, const QImage& b) {
 // Elements off screen are skipped while painting; whatever part of them
 // reaches into the window must still be there.
 TEST_F(PaintTest, ScrolledWindowShowsExactlyItsPartOfTheWholeDrawing) {
-  doc.m_settings.m_width = 1000;
-  doc.m_settings.m_height = 800;
+  doc.Settings().m_width = 1000;
+  doc.Settings().m_height = 800;
   const char* longName = "a-rather-long-state-name";
   std::vector<NodeHandle> nodes;
   // States and comments just outside each edge of the window below, with
@@ -153,7 +153,7 @@ TEST_F(PaintTest, ScrolledWindowShowsExactlyItsPartOfTheWholeDrawing) {
   for (size_t i = 0; i + 1 < nodes.size(); ++i) AddArc(nodes[i], nodes[i + 1], 0.5);
   AddArc(nodes[6], nodes[3]);
   doc.Recalculate();
-  doc.m_selNodes.insert(nodes[1]);
+  doc.SelectNode(nodes[1], true);
 
   view->resize(320, 260);
   view->ApplyScrollSizes();

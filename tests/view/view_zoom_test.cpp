@@ -13,25 +13,25 @@ using ZoomTest = ViewFixture;
 
 TEST_F(ZoomTest, SeventeenStepsUpAndTwentyThreeDownFromOne) {
   for (int i = 1; i <= 17; ++i) {
-    const double before = doc.m_zoom;
+    const double before = doc.GetZoom();
     EXPECT_TRUE(view->OnCommand(ID_ZOOM_IN));
-    ASSERT_EQ(doc.m_zoom, before * 1.25) << "step " << i;
+    ASSERT_EQ(doc.GetZoom(), before * 1.25) << "step " << i;
   }
   EXPECT_EQ(doc.GetScaledSize(), QSize(26645, 17763));
-  const double top = doc.m_zoom;
+  const double top = doc.GetZoom();
   view->OnCommand(ID_ZOOM_IN);  // 33306 wide: refused
-  EXPECT_EQ(doc.m_zoom, top);
+  EXPECT_EQ(doc.GetZoom(), top);
 
-  doc.m_zoom = 1.0;
+  doc.SetZoom(1.0);
   for (int i = 1; i <= 23; ++i) {
-    const double before = doc.m_zoom;
+    const double before = doc.GetZoom();
     view->OnCommand(ID_ZOOM_OUT);
-    ASSERT_EQ(doc.m_zoom, before * 0.8) << "step " << i;
+    ASSERT_EQ(doc.GetZoom(), before * 0.8) << "step " << i;
   }
   EXPECT_EQ(doc.GetScaledSize(), QSize(3, 2));
-  const double bottom = doc.m_zoom;
+  const double bottom = doc.GetZoom();
   view->OnCommand(ID_ZOOM_OUT);  // 1 high: refused
-  EXPECT_EQ(doc.m_zoom, bottom);
+  EXPECT_EQ(doc.GetZoom(), bottom);
 
   EXPECT_TRUE(messages.empty()) << "the step commands refuse silently";
   EXPECT_FALSE(doc.IsModified());
@@ -41,7 +41,7 @@ TEST_F(ZoomTest, SeventeenStepsUpAndTwentyThreeDownFromOne) {
 TEST_F(ZoomTest, UpThenDownGivesBackExactlyOne) {
   view->OnZoomIn();
   view->OnZoomOut();
-  EXPECT_EQ(doc.m_zoom, 1.0);
+  EXPECT_EQ(doc.GetZoom(), 1.0);
 }
 
 TEST_F(ZoomTest, FreeZoomReadsTheTextAsAtofAndChecksBothLimits) {
@@ -57,7 +57,7 @@ TEST_F(ZoomTest, FreeZoomReadsTheTextAsAtofAndChecksBothLimits) {
       {"nan", false, {}},   {"1e400", false, {}},      {"0", false, {}},
   };
   for (const Case& c : cases) {
-    doc.m_zoom = 1.0;
+    doc.SetZoom(1.0);
     messages.clear();
     QString offered;
     answer = [&](QDialog& dialog) {
@@ -74,7 +74,7 @@ TEST_F(ZoomTest, FreeZoomReadsTheTextAsAtofAndChecksBothLimits) {
       EXPECT_EQ(doc.GetScaledSize(), c.scaled) << c.text;
       EXPECT_TRUE(messages.empty()) << c.text;
     } else {
-      EXPECT_EQ(doc.m_zoom, 1.0) << c.text;
+      EXPECT_EQ(doc.GetZoom(), 1.0) << c.text;
       EXPECT_EQ(messages, std::vector<QString>{QStringLiteral("倍率が無効です")}) << c.text;
     }
   }
@@ -92,12 +92,12 @@ TEST_F(ZoomTest, FreeZoomOffersTheFactorAsPercentGAndCancelKeepsIt) {
   };
   view->OnZoomFree();
   EXPECT_EQ(offered, QStringLiteral("1.25"));
-  EXPECT_EQ(doc.m_zoom, 1.25);
+  EXPECT_EQ(doc.GetZoom(), 1.25);
 }
 
 TEST_F(ZoomTest, ScrollRangeIsTheScaledSizeWithTenthAndHundredthSteps) {
   view->resize(320, 240);
-  doc.m_zoom = 2.0;
+  doc.SetZoom(2.0);
   view->ApplyScrollSizes();
   QScrollBar* h = view->horizontalScrollBar();
   QScrollBar* v = view->verticalScrollBar();
@@ -150,7 +150,7 @@ TEST_F(ZoomTest, FreeZoomThroughTheRealModalDialog) {
   });
   view->OnCommand(ID_ZOOM_FREE);
   EXPECT_EQ(title, QStringLiteral("倍率設定"));
-  EXPECT_EQ(doc.m_zoom, 2.5);
+  EXPECT_EQ(doc.GetZoom(), 2.5);
 }
 
 }  // namespace

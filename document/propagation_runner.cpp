@@ -1,0 +1,110 @@
+#include "propagation_runner.h"
+
+#include <chrono>
+
+#include "network.h"
+
+CPropagationRunner::CPropagationRunner(QObject* parent) : QObject(parent) {
+  m_progressTimer.setInterval(100);
+  connect(&m_progressTimer, &QTimer::timeout, this,
+          [this] { emit progress(StepsDone(), StepsTotal()); });
+}
+
+CPropagationRunner::~CPropagationRunner() {
+  Cancel();
+  for (auto& run : m_retired)
+    if (run->thread.joinable()) run->thread.join();
+}
+
+void CPropagationRunner::Start(const CNetwork& network, int32_t steps, uint64_t state) {
+  const double work = static_cast<double>(steps) *
+                      static_cast<double>(network.NodeCount() + network.ArcCount());
+  if (!m_background || work < m_backgroundFrom) {
+    RunNow(network, steps, state);
+    return;
+  }
+  Cancel();
+  auto run = std::make_unique<Run>();
+  run->job = m_engine.Prepare(network);
+  run->steps = steps;
+  run->state = state;
+  run->results = std::make_shared<PropagationResults>();
+  Run* r = run.get();
+  m_current = std::move(run);
+  r->thread = std::thread([this, r] {
+    PropagationControl control;
+    control.cancel = &r->cancel;
+    control.stepsDone = &r->done;
+    r->completed = r->job->Run(r->steps, control, *r->results);
+    r->ended.store(true, std::memory_order_release);
+    // Back on the document's thread; dropped if the runner is gone by then
+    // (it joins every thread first, so `this` is alive here).
+    QMetaObject::invokeMethod(this, [this, r] { Ended(r); }, Qt::QueuedConnection);
+  });
+  m_progressTimer.start();
+  emit runningChanged(true);
+  emit progress(0, steps);
+}
+
+void CPropagationRunner::RunNow(const CNetwork& network, int32_t steps, uint64_t state) {
+  Cancel();
+  auto results = std::make_shared<PropagationResults>();
+  m_engine.Prepare(network)->Run(steps, {}, *results);
+  emit finished(state, std::move(results));
+}
+
+void CPropagationRunner::Cancel() {
+  if (!m_current) return;
+  m_current->cancel.store(true);
+  Retire(std::move(m_current));
+  m_progressTimer.stop();
+  emit runningChanged(false);
+}
+
+void CPropagationRunner::Retire(std::unique_ptr<Run> run) {
+  m_retired.push_back(std::move(run));
+  // Threads that have ended are joined now; the others end within a step.
+  for (auto it = m_retired.begin(); it != m_retired.end();) {
+    if ((*it)->ended.load(std::memory_order_acquire)) {
+      if ((*it)->thread.joinable()) (*it)->thread.join();
+      it = m_retired.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CPropagationRunner::Ended(Run* run) {
+  if (m_current.get() != run) {
+    // A cancelled run: only its thread is left to collect.
+    for (auto it = m_retired.begin(); it != m_retired.end(); ++it) {
+      if (it->get() != run) continue;
+      if ((*it)->thread.joinable()) (*it)->thread.join();
+      m_retired.erase(it);
+      break;
+    }
+    return;
+  }
+  std::unique_ptr<Run> done = std::move(m_current);
+  if (done->thread.joinable()) done->thread.join();
+  m_progressTimer.stop();
+  emit runningChanged(false);
+  if (done->completed) emit finished(done->state, std::move(done->results));
+}
+
+int CPropagationRunner::StepsDone() const {
+  return m_current ? m_current->done.load(std::memory_order_relaxed) : 0;
+}
+
+int CPropagationRunner::StepsTotal() const {
+  return m_current ? m_current->steps : 0;
+}
+
+bool CPropagationRunner::Wait(const std::function<bool()>& tick) {
+  while (m_current && !m_current->ended.load(std::memory_order_acquire)) {
+    if (tick && !tick()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (m_current) Ended(m_current.get());
+  return true;
+}
