@@ -1,19 +1,51 @@
 #include "propagation_runner.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include "network.h"
 
 CPropagationRunner::CPropagationRunner(QObject* parent) : QObject(parent) {
+  if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake[0], QSocketNotifier::Read);
+    connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this,
+            &CPropagationRunner::CollectEnded);
+  }
   m_progressTimer.setInterval(100);
-  connect(&m_progressTimer, &QTimer::timeout, this,
-          [this] { emit progress(StepsDone(), StepsTotal()); });
+  connect(&m_progressTimer, &QTimer::timeout, this, [this] {
+    // Without the pipe, the timer is how the news of an ended run comes.
+    if (!m_wakeNotifier) CollectEnded();
+    if (m_current) emit progress(StepsDone(), StepsTotal());
+  });
 }
 
 CPropagationRunner::~CPropagationRunner() {
   Cancel();
   for (auto& run : m_retired)
     if (run->thread.joinable()) run->thread.join();
+  m_wakeNotifier.reset();
+  for (int fd : m_wake)
+    if (fd >= 0) close(fd);
+}
+
+void CPropagationRunner::Wake() {
+  if (m_wake[1] < 0) return;
+  const char byte = 1;
+  // A full pipe already holds news enough.
+  while (write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+void CPropagationRunner::CollectEnded() {
+  char buffer[64];
+  if (m_wake[0] >= 0)
+    while (read(m_wake[0], buffer, sizeof buffer) > 0) {
+    }
+  JoinRetired();
+  if (m_current && m_current->ended.load(std::memory_order_acquire)) Ended(m_current.get());
 }
 
 void CPropagationRunner::Start(const CNetwork& network, int32_t steps, uint64_t state) {
@@ -37,9 +69,8 @@ void CPropagationRunner::Start(const CNetwork& network, int32_t steps, uint64_t 
     control.stepsDone = &r->done;
     r->completed = r->job->Run(r->steps, control, *r->results);
     r->ended.store(true, std::memory_order_release);
-    // Back on the document's thread; dropped if the runner is gone by then
-    // (it joins every thread first, so `this` is alive here).
-    QMetaObject::invokeMethod(this, [this, r] { Ended(r); }, Qt::QueuedConnection);
+    // The runner joins every thread before it goes, so `this` is alive here.
+    Wake();
   });
   m_progressTimer.start();
   emit runningChanged(true);
@@ -56,14 +87,14 @@ void CPropagationRunner::RunNow(const CNetwork& network, int32_t steps, uint64_t
 void CPropagationRunner::Cancel() {
   if (!m_current) return;
   m_current->cancel.store(true);
-  Retire(std::move(m_current));
+  // Its thread ends within a step and is joined when it says so.
+  m_retired.push_back(std::move(m_current));
+  JoinRetired();
   m_progressTimer.stop();
   emit runningChanged(false);
 }
 
-void CPropagationRunner::Retire(std::unique_ptr<Run> run) {
-  m_retired.push_back(std::move(run));
-  // Threads that have ended are joined now; the others end within a step.
+void CPropagationRunner::JoinRetired() {
   for (auto it = m_retired.begin(); it != m_retired.end();) {
     if ((*it)->ended.load(std::memory_order_acquire)) {
       if ((*it)->thread.joinable()) (*it)->thread.join();
@@ -75,16 +106,7 @@ void CPropagationRunner::Retire(std::unique_ptr<Run> run) {
 }
 
 void CPropagationRunner::Ended(Run* run) {
-  if (m_current.get() != run) {
-    // A cancelled run: only its thread is left to collect.
-    for (auto it = m_retired.begin(); it != m_retired.end(); ++it) {
-      if (it->get() != run) continue;
-      if ((*it)->thread.joinable()) (*it)->thread.join();
-      m_retired.erase(it);
-      break;
-    }
-    return;
-  }
+  if (m_current.get() != run) return;
   std::unique_ptr<Run> done = std::move(m_current);
   if (done->thread.joinable()) done->thread.join();
   m_progressTimer.stop();

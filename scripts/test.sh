@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything twice (plain, and with
-# AddressSanitizer + UndefinedBehaviorSanitizer), runs the fuzz target for a
-# bounded time, and runs every test through ctest. Fails on any failure.
+# AddressSanitizer + UndefinedBehaviorSanitizer) and the threaded layers once
+# more with ThreadSanitizer, runs the fuzz target for a bounded time, and runs
+# every test through ctest. Fails on any failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -23,6 +24,10 @@ cmake --build "$root/build" --parallel "$jobs"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DWENDREL_SANITIZE=ON -DWENDREL_BENCH=OFF >/dev/null
 cmake --build "$root/build-asan" --parallel "$jobs"
+# The layers that compute on worker threads, with ThreadSanitizer.
+cmake -S "$root" -B "$root/build-tsan" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DWENDREL_TSAN=ON -DWENDREL_BENCH=OFF >/dev/null
+cmake --build "$root/build-tsan" --parallel "$jobs"
 
 if [ -f "$root/fuzz/CMakeLists.txt" ]; then
   "$root/scripts/fuzz.sh" "${WENDREL_FUZZ_SECONDS:-60}"
@@ -33,4 +38,7 @@ echo "== tests (plain build)"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs" || status=1
 echo "== tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
 ctest --test-dir "$root/build-asan" --output-on-failure -j "$jobs" || status=1
+echo "== tests of the threaded layers (ThreadSanitizer)"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$root/build-tsan" --output-on-failure -j "$jobs" || status=1
 exit $status
