@@ -39,6 +39,26 @@ std::string ArcLabel(const CNetArc& arc) {
   return arc.m_var.empty() ? FormatFixed(arc.m_prob, 2) : std::string(AsCString(arc.m_var));
 }
 
+// At least the length of FormatFixed(value, 2), found without formatting:
+// paints ask it of every element to see whether it may show.
+size_t FixedLengthBound(double value) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < 1e15)) return FormatFixed(value, 2).size();  // large, inf or nan
+  // Sign, integer digits (rounding may add one), point and two decimals.
+  size_t digits = 1;
+  for (auto whole = static_cast<uint64_t>(magnitude) + 1; whole >= 10; whole /= 10) ++digits;
+  return 1 + digits + 3;
+}
+
+size_t NodeLabelLengthBound(const CNetNode& node) {
+  const size_t name = AsCString(node.m_name).size();
+  return node.m_kind == NODE_COMMENT ? name : name + 2 + FixedLengthBound(node.m_prob);
+}
+
+size_t ArcLabelLengthBound(const CNetArc& arc) {
+  return arc.m_var.empty() ? FixedLengthBound(arc.m_prob) : AsCString(arc.m_var).size();
+}
+
 // Bounds that hold everything one element draws: no glyph is wider than 16
 // units per byte nor taller than 20, and an arrowhead stays within 7 units
 // of its line.
@@ -67,7 +87,7 @@ CRect NodeExtent(const CNetNode& node, bool showInfo) {
   Extent e{b.left, b.top, int64_t(b.right) + 1, int64_t(b.bottom) + 1};
   if (showInfo) {
     const int offset = node.m_kind < NODE_COMMENT ? 15 : 0;
-    e.AddLabel({node.m_pos.x + offset, node.m_pos.y}, NodeLabel(node).size());
+    e.AddLabel({node.m_pos.x + offset, node.m_pos.y}, NodeLabelLengthBound(node));
   }
   return e.ToRect();
 }
@@ -75,7 +95,7 @@ CRect NodeExtent(const CNetNode& node, bool showInfo) {
 CRect ArcExtent(const CNetArc& arc, CPoint from, CPoint to, bool showInfo) {
   Extent e{int64_t(std::min(from.x, to.x)) - 7, int64_t(std::min(from.y, to.y)) - 7,
            int64_t(std::max(from.x, to.x)) + 8, int64_t(std::max(from.y, to.y)) + 8};
-  if (showInfo) e.AddLabel(ArcLabelPoint(from, to), ArcLabel(arc).size());
+  if (showInfo) e.AddLabel(ArcLabelPoint(from, to), ArcLabelLengthBound(arc));
   return e.ToRect();
 }
 

@@ -1,0 +1,268 @@
+// From an input event to the repainted window, in the main window on the
+// offscreen platform: a node moved, a node added, an arc added, a node cut,
+// undo and redo, on a network file given by WENDREL_BENCH_NET (made with
+// make_network, arcs between nearby states) at the steps given by
+// WENDREL_BENCH_STEPS (1000 by default). Each iteration times one gesture:
+// the events are sent, then the event loop runs until the view has painted.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTest>
+
+#include "command_ids.h"
+#include "main_frame.h"
+#include "wendrel_doc.h"
+#include "wendrel_view.h"
+
+#if __has_include("propagation_runner.h")
+#define WENDREL_DOCUMENT_SIGNALS 1
+#endif
+
+namespace {
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+struct Session {
+  CWendrelDoc doc;
+  std::unique_ptr<CMainFrame> frame;
+  PaintCounter counter;
+  std::vector<NodeHandle> nodes;
+
+  CWendrelView& View() { return *frame->GetView(); }
+  QWidget* Viewport() { return View().viewport(); }
+
+  // Runs the event loop until the view has painted (or a second passed).
+  void AwaitPaint(int before) {
+    QElapsedTimer t;
+    t.start();
+    while (counter.paints == before && t.elapsed() < 1000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  void Settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+
+  bool Open(const char* path, int steps) {
+    frame = std::make_unique<CMainFrame>(doc);
+#ifdef WENDREL_DOCUMENT_SIGNALS
+    doc.SetBackgroundComputation(true);
+#endif
+    QString error;
+    if (!doc.OnOpenDocument(QString::fromLocal8Bit(path), &error)) return false;
+    frame->resize(900, 700);
+    frame->show();
+    (void)QTest::qWaitForWindowExposed(frame.get());
+#ifdef WENDREL_DOCUMENT_SIGNALS
+    doc.Settings().m_iterations = steps;
+    doc.ApplySettings();
+    doc.WaitForResults(nullptr);
+#else
+    doc.m_settings.m_iterations = steps;
+    doc.Recalculate();
+#endif
+    Viewport()->installEventFilter(&counter);
+    for (NodeEntry& e : doc.GetNetwork().Nodes()) nodes.push_back(NodeHandle(&e));
+    Settle();
+    return true;
+  }
+
+  QPoint At(CPoint p) { return View().GetMapping().LogicalToDevice(p); }
+  // A node that shows in the window, the k-th of those near its middle.
+  NodeHandle Visible(int k) {
+    const QRect area = Viewport()->rect().adjusted(40, 40, -40, -40);
+    int seen = 0;
+    for (NodeHandle n : nodes)
+      if (area.contains(At(n->m_node.m_pos)) && seen++ == k) return n;
+    return nodes.front();
+  }
+  void Key(int key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(&View(), static_cast<Qt::Key>(key), modifiers);
+  }
+};
+
+Session* g_session = nullptr;
+
+Session& S(benchmark::State& state) {
+  if (!g_session) {
+    const char* path = std::getenv("WENDREL_BENCH_NET");
+    const char* steps = std::getenv("WENDREL_BENCH_STEPS");
+    g_session = new Session;
+    if (!path || !g_session->Open(path, steps ? std::atoi(steps) : 1000))
+      state.SkipWithError("set WENDREL_BENCH_NET to a network file made by make_network");
+  }
+  return *g_session;
+}
+
+template <class Gesture>
+void Time(benchmark::State& state, Session& s, Gesture gesture) {
+  for (auto _ : state) {
+    const int before = s.counter.paints;
+    const auto start = std::chrono::steady_clock::now();
+    gesture();
+    s.AwaitPaint(before);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.PauseTiming();
+    s.Settle();
+    state.ResumeTiming();
+  }
+  state.counters["nodes"] = s.doc.GetNetwork().NodeCount();
+  state.counters["arcs"] = s.doc.GetNetwork().ArcCount();
+}
+
+// One paint of the window as it stands, for scale.
+void BM_Paint(benchmark::State& state) {
+  Session& s = S(state);
+  Time(state, s, [&] { s.Viewport()->update(); });
+}
+
+void BM_MoveNode(benchmark::State& state) {
+  Session& s = S(state);
+  s.frame->ExecuteCommand(ID_MODE_SELECT);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const NodeHandle n = s.Visible(i++ % 50);
+    const QPoint p = s.At(n->m_node.m_pos);
+    QTest::mousePress(s.Viewport(), Qt::LeftButton, {}, p);
+    s.Settle();
+    const int before = s.counter.paints;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mouseMove(s.Viewport(), p + QPoint(3, 2));
+    s.AwaitPaint(before);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    QTest::mouseRelease(s.Viewport(), Qt::LeftButton, {}, p + QPoint(3, 2));
+    s.Settle();
+    state.ResumeTiming();
+  }
+}
+
+void BM_AddNode(benchmark::State& state) {
+  Session& s = S(state);
+  s.frame->ExecuteCommand(ID_MODE_NODE);
+  const QRect area = s.Viewport()->rect().adjusted(20, 20, -20, -20);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A point in the window where a press finds neither node nor arc.
+    QPoint p;
+    do {
+      p = QPoint(area.left() + (i * 37) % area.width(), area.top() + (i * 53) % area.height());
+      ++i;
+    } while (s.View().HitTestNode(s.View().DeviceToLogical(p)) ||
+             s.View().HitTestArc(s.View().DeviceToLogical(p)));
+    const int before = s.counter.paints;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    QTest::mousePress(s.Viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseRelease(s.Viewport(), Qt::LeftButton, {}, p);
+    s.AwaitPaint(before);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    s.Settle();
+    state.ResumeTiming();
+  }
+  s.frame->ExecuteCommand(ID_MODE_SELECT);
+}
+
+void BM_AddArc(benchmark::State& state) {
+  Session& s = S(state);
+  s.frame->ExecuteCommand(ID_MODE_ARC);
+  int i = 0;
+  Time(state, s, [&] {
+    NodeHandle a, b;
+    do {
+      a = s.Visible(i % 60);
+      b = s.Visible((i * 7 + 3) % 60);
+      ++i;
+    } while (a == b || s.doc.GetNetwork().FindArc(a, b));
+    QTest::mousePress(s.Viewport(), Qt::LeftButton, {}, s.At(a->m_node.m_pos));
+    QTest::mouseMove(s.Viewport(), s.At(b->m_node.m_pos));
+    QTest::mouseRelease(s.Viewport(), Qt::LeftButton, {}, s.At(b->m_node.m_pos));
+  });
+  s.frame->ExecuteCommand(ID_MODE_SELECT);
+}
+
+void BM_CutNode(benchmark::State& state) {
+  Session& s = S(state);
+  s.frame->ExecuteCommand(ID_MODE_SELECT);
+  int i = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const NodeHandle n = s.Visible(i++ % 40);
+    const QPoint p = s.At(n->m_node.m_pos);
+    QTest::mouseClick(s.Viewport(), Qt::LeftButton, {}, p);
+    s.Settle();
+    const int before = s.counter.paints;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    s.Key(Qt::Key_X, Qt::ControlModifier);
+    s.AwaitPaint(before);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    s.Settle();
+    // The node list changed: find what shows again.
+    s.nodes.clear();
+    for (NodeEntry& e : s.doc.GetNetwork().Nodes()) s.nodes.push_back(NodeHandle(&e));
+    state.ResumeTiming();
+  }
+}
+
+void BM_Undo(benchmark::State& state) {
+  Session& s = S(state);
+  Time(state, s, [&] {
+    if (!s.doc.CanUndo()) {
+      while (s.doc.CanRedo()) s.Key(Qt::Key_Y, Qt::ControlModifier);
+    }
+    s.Key(Qt::Key_Z, Qt::ControlModifier);
+  });
+}
+
+void BM_Redo(benchmark::State& state) {
+  Session& s = S(state);
+  Time(state, s, [&] {
+    if (!s.doc.CanRedo()) {
+      while (s.doc.CanUndo()) s.Key(Qt::Key_Z, Qt::ControlModifier);
+    }
+    s.Key(Qt::Key_Y, Qt::ControlModifier);
+  });
+}
+
+}  // namespace
+
+BENCHMARK(BM_Paint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_MoveNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_AddNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_AddArc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_CutNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Undo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_Redo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  delete g_session;
+  return 0;
+}
