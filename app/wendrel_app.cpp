@@ -72,7 +72,10 @@ void CWendrelApp::CreateMainFrame() {
   // A drag in the view must not outlive the document it edits.
   m_frame->SetCloseQuery([this] {
     m_frame->GetView()->EndDrag();
-    return SaveModified();
+    if (!SaveModified()) return false;
+    // Nothing of a run under way is wanted once the window goes.
+    m_doc.CancelComputation();
+    return true;
   });
   m_frame->SetDropHandler([this](const QString& path) {
     m_frame->GetView()->EndDrag();
