@@ -9,11 +9,6 @@
 #include "network.h"
 
 CPropagationRunner::CPropagationRunner(QObject* parent) : QObject(parent) {
-  if (pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
-    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake[0], QSocketNotifier::Read);
-    connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this,
-            &CPropagationRunner::CollectEnded);
-  }
   m_progressTimer.setInterval(100);
   connect(&m_progressTimer, &QTimer::timeout, this, [this] {
     // Without the pipe, the timer is how the news of an ended run comes.
@@ -56,6 +51,13 @@ void CPropagationRunner::Start(const CNetwork& network, int32_t steps, uint64_t 
     return;
   }
   Cancel();
+  // Made with the first worker: a program that never runs one (the
+  // command-line tool) has no event loop for it.
+  if (!m_wakeNotifier && m_wake[0] < 0 && pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
+    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake[0], QSocketNotifier::Read);
+    connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this,
+            &CPropagationRunner::CollectEnded);
+  }
   auto run = std::make_unique<Run>();
   run->job = m_engine.Prepare(network);
   run->steps = steps;
