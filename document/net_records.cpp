@@ -1,8 +1,10 @@
 #include "net_records.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "archive.h"
+#include "network_builder.h"
 
 namespace {
 
@@ -46,23 +48,24 @@ void WriteNetwork(CArchive& ar, CNetwork& net) {
 void ReadNetwork(CArchive& ar, CNetwork& net) {
   const int32_t nodeCount = ar.ReadInt32();
   ar.CheckCount(nodeCount, kMinNodeBytes);
-  std::vector<NodeHandle> table;
-  if (nodeCount > 0) table.reserve(static_cast<size_t>(nodeCount));
-  net.Clear();
+  const size_t nodes = static_cast<size_t>(std::max(nodeCount, 0));
+  // The arc count is checked before the builder sizes anything by it.
+  CNetworkBuilder builder(net, nodes, 0);
   for (int32_t i = 0; i < nodeCount; ++i) {
     CNetNode node;
     ReadNode(ar, node);
-    table.push_back(net.AddNode(node));
+    builder.AddNode(node);
   }
   const int32_t arcCount = ar.ReadInt32();
   ar.CheckCount(arcCount, kMinArcBytes);
+  CNetArc arc;
   for (int32_t i = 0; i < arcCount; ++i) {
-    CNetArc arc;
     ReadArc(ar, arc);
     const int32_t from = ar.ReadInt32();
     const int32_t to = ar.ReadInt32();
     if (from < 0 || from >= nodeCount || to < 0 || to >= nodeCount)
       throw CArchiveException(CArchiveException::badFormat);
-    net.AddArc(arc, table[static_cast<size_t>(from)], table[static_cast<size_t>(to)]);
+    builder.AddArc(arc, static_cast<uint32_t>(from), static_cast<uint32_t>(to));
   }
+  builder.Finish();
 }

@@ -91,6 +91,7 @@ class ArcIndex {
 
  private:
   friend class CNetwork;
+  friend class CNetworkBuilder;
 
   // Blocks beyond this size split.
   static constexpr uint32_t kBlockMax = 256;

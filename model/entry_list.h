@@ -129,6 +129,7 @@ class EntryList {
   // its lists stays true until it changes them itself.
  private:
   friend class CNetwork;
+  friend class CNetworkBuilder;
 
   // Makes room for `count` entries in one contiguous block, when the list
   // has no storage yet.

@@ -140,6 +140,7 @@ class CNetwork {
 
  private:
   friend class CEditJournal;
+  friend class CNetworkBuilder;
 
   void Record(const NetworkChange& change);
   void NewIdentity();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry.h"
+#include "network_builder.h"
 
 namespace {
 
@@ -283,3 +284,57 @@ TEST(Network, IndexesFollowRandomEdits) {
 }
 
 }  // namespace
+
+// A network filled in one go holds what one added node by node and arc by
+// arc holds: the same lists, the same refusals of repeated arcs, indexes
+// that agree with the arcs; and it can be edited afterwards like any other.
+TEST(NetworkBuilder, BuildsWhatAddingOneByOneBuilds) {
+  std::mt19937 rng(8);
+  for (int round = 0; round < 20; ++round) {
+    const int nodes = 1 + static_cast<int>(rng() % 40);
+    const int arcs = static_cast<int>(rng() % 120);
+    std::vector<std::tuple<uint32_t, uint32_t, double>> ends;
+    for (int i = 0; i < arcs; ++i)  // repeats and loops included
+      ends.emplace_back(rng() % nodes, rng() % nodes, i * 0.01);
+    CNetwork slow, fast;
+    std::vector<NodeHandle> handles;
+    {
+      CNetworkBuilder builder(fast, static_cast<size_t>(nodes), ends.size());
+      for (int i = 0; i < nodes; ++i) {
+        CNetNode n;
+        n.m_name = "n" + std::to_string(i);
+        handles.push_back(slow.AddNode(n));
+        builder.AddNode(n);
+      }
+      for (const auto& [from, to, p] : ends) {
+        CNetArc a;
+        a.m_prob = p;
+        slow.AddArc(a, handles[from], handles[to]);
+        builder.AddArc(a, from, to);
+      }
+      builder.Finish();
+    }
+    ASSERT_EQ(NodeNames(fast), NodeNames(slow));
+    ASSERT_EQ(ArcNames(fast), ArcNames(slow));
+    std::vector<double> fastProbs, slowProbs;
+    for (const ArcEntry& a : fast.Arcs()) fastProbs.push_back(a.m_arc.m_prob);
+    for (const ArcEntry& a : slow.Arcs()) slowProbs.push_back(a.m_arc.m_prob);
+    ASSERT_EQ(fastProbs, slowProbs);  // the first of repeated arcs stays
+    ExpectIndexesMatchArcs(fast);
+    if (fast.NodeCount() > 2) {
+      fast.RemoveNode(NodeHandle(&fast.Nodes().front()));
+      Link(fast, NodeHandle(&fast.Nodes().back()), NodeHandle(&fast.Nodes().front()));
+      ExpectIndexesMatchArcs(fast);
+    }
+  }
+  // A builder that does not finish (a file that ends too soon) leaves an
+  // empty network.
+  CNetwork net;
+  Add(net, "old");
+  {
+    CNetworkBuilder builder(net, 2, 1);
+    builder.AddNode(CNetNode());
+  }
+  EXPECT_EQ(net.NodeCount(), 0);
+  EXPECT_EQ(net.ArcCount(), 0);
+}
