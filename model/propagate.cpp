@@ -572,10 +572,11 @@ void CPropagationEngine::State::Build(const CNetwork& net) {
       double weight;
     };
     struct InItem {
+      double weight;
       uint32_t node;
       uint32_t source;
-      double weight;
     };
+    static_assert(sizeof(InItem) == 16);
     LargeArray<OutItem> outItems(m);
     LargeArray<InItem> inItems(m);
     for (const ArcEntry& a : arcList) {
@@ -583,7 +584,7 @@ void CPropagationEngine::State::Build(const CNetwork& net) {
       const uint32_t d = placeOfSlot[a.m_toSlot];
       const double w = a.m_arc.m_prob;
       outItems[outBucket[s >> shift]++] = {s, w};
-      inItems[inBucket[d >> shift]++] = {d, s, w};
+      inItems[inBucket[d >> shift]++] = {w, d, s};
     }
     const auto spreadOut = [&] {
       for (size_t x = 0; x < m; ++x) t.outProb[outNext[outItems[x].node]++] = outItems[x].weight;
