@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic locales
+  libeigen3-dev  # sparse linear algebra of the chain analysis
   clang libclang-rt-14-dev
   fp-utils  # chmcmd, the compiler of the help file
   poppler-utils libx11-dev)  # printed pages checked as pictures; keyboard lights
