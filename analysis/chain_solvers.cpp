@@ -32,10 +32,13 @@ constexpr double kPowerFloor = 4e-15;
 constexpr int kPowerMaxSteps = 1000;
 constexpr int kPowerWindow = 10;  // steps over which the rate is measured
 
-// BiCGSTAB: the relative residual asked for, and what is accepted on a large
-// problem when that is out of reach.
+// BiCGSTAB: the relative residual asked for, and what is accepted when
+// rounding stops it short of that (passage times of thousands of steps stall
+// near 1e-12); a large problem may stop at a looser bound, which it reports.
 constexpr double kKrylovTolerance = 1e-14;
+constexpr double kKrylovAcceptSmall = 1e-11;
 constexpr double kKrylovAcceptLarge = 1e-10;
+constexpr int kKrylovMinRounds = 3;  // before the rate is trusted
 constexpr int kKrylovRound = 25;
 constexpr int kKrylovMaxRounds = 16;
 
@@ -193,11 +196,12 @@ bool SolveIteratively(const RowMatrix& a, const Eigen::MatrixXd& b, Eigen::Matri
       const double rate = error / previous;
       previous = error;
       if (error <= kKrylovTolerance) break;
-      if (rate >= 1.0) break;
+      if (round + 1 < kKrylovMinRounds) continue;
+      if (rate >= 0.5) break;  // stalled, or too slow to be worth it
       const double needed = std::log(kKrylovTolerance / error) / std::log(rate);
       if (needed > kKrylovMaxRounds - round - 1) break;
     }
-    if (error > (large ? kKrylovAcceptLarge : kKrylovTolerance)) return false;
+    if (error > (large ? kKrylovAcceptLarge : kKrylovAcceptSmall)) return false;
     x.col(c) = guess;
   }
   return true;
