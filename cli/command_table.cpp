@@ -3,6 +3,13 @@
 namespace {
 
 const CliCommand kCommands[] = {
+    {"analyze", "FILE [--target NAME]",
+     "analyse the chain of FILE's states and print one JSON object: classes,\n"
+     "periods, stationary and long-run probabilities, absorption, steps to\n"
+     "absorption and, for the first state named NAME, hitting probabilities\n"
+     "and passage times; \"residual\" is the largest backward error of the\n"
+     "linear systems solved",
+     RunAnalyze},
     {"calc", "FILE [--steps N]",
      "propagate FILE (N steps, 1000 by default) and print every node as CSV:\n"
      "index,kind,name,probability,time",

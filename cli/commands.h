@@ -22,6 +22,7 @@ struct CliCommand {
 
 std::span<const CliCommand> Commands();
 
+int RunAnalyze(const QStringList& args);
 int RunCalc(const QStringList& args);
 int RunInfo(const QStringList& args);
 int RunRender(const QStringList& args);

@@ -2,12 +2,11 @@
 #include <algorithm>
 #include <climits>
 
-#include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 
 #include "archive.h"
 #include "net_records.h"
+#include "network_file.h"
 #include "texts_doc.h"
 #include "wendrel_doc.h"
 
@@ -21,31 +20,6 @@ QString WithReason(const char* text, const QString& reason) {
   QString message = QString::fromUtf8(text);
   if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
   return message;
-}
-
-// The whole file, or false with the message to show.
-bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error) {
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    *error = QString::fromUtf8(TEXT_DOC_NOT_FOUND);
-    return false;
-  }
-  // A pipe or a device would never end, or block.
-  if (!info.isFile()) {
-    *error = QString::fromUtf8(TEXT_DOC_NOT_A_FILE);
-    return false;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = WithReason(TEXT_DOC_CANNOT_OPEN, file.errorString());
-    return false;
-  }
-  *bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    *error = WithReason(TEXT_DOC_READ_FAILED, file.errorString());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace

@@ -5,9 +5,14 @@ set -euo pipefail
 
 packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic locales
+  libeigen3-dev  # sparse linear algebra of the chain analysis
   clang libclang-rt-14-dev
   fp-utils  # chmcmd, the compiler of the help file
   poppler-utils libx11-dev)  # printed pages checked as pictures; keyboard lights
+if [ "${1:-}" = "--bench" ]; then
+  # The analysis benchmark compares with a SciPy script (bench/analysis_vs_scipy.sh).
+  packages+=(python3-scipy bc time)
+fi
 if [ "${1:-}" = "--gui" ]; then
   # xchm shows the help file; xdg-utils hands it to the desktop's viewer.
   # qt6-translations-l10n: Qt's own dialogs (print, files) in Japanese.

@@ -1,0 +1,244 @@
+#include "chain_analysis.h"
+
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+#include "chain_graph.h"
+#include "chain_solvers.h"
+#include "run_control.h"
+
+namespace {
+
+// Shares of the whole run, for progress.
+constexpr double kClassesDone = 0.1;
+constexpr double kStationaryDone = 0.5;
+constexpr double kAbsorptionDone = 0.8;
+
+void FindClasses(const MarkovChain& chain, ChainAnalysis& out, std::vector<int32_t>& periods,
+                 RunControl& run) {
+  const StrongComponents components = FindStrongComponents(chain, nullptr, run);
+  const ComponentMembers members = GroupByComponent(components);
+  const std::vector<uint8_t> closed = ClosedComponents(chain, components);
+  const std::vector<int32_t> period = ComponentPeriods(chain, components, members, run);
+
+  // Classes are listed by their smallest state; members are ascending.
+  std::vector<int32_t> byFirst(static_cast<size_t>(components.count));
+  std::iota(byFirst.begin(), byFirst.end(), 0);
+  const auto first = [&members](int32_t c) {
+    return members.order[static_cast<size_t>(members.start[static_cast<size_t>(c)])];
+  };
+  std::sort(byFirst.begin(), byFirst.end(),
+            [&first](int32_t a, int32_t b) { return first(a) < first(b); });
+  std::vector<int32_t> classOfComponent(static_cast<size_t>(components.count));
+  out.classes.resize(static_cast<size_t>(components.count));
+  for (size_t k = 0; k < byFirst.size(); ++k) {
+    const size_t c = static_cast<size_t>(byFirst[k]);
+    classOfComponent[c] = static_cast<int32_t>(k);
+    ChainClass& cls = out.classes[k];
+    cls.states.assign(members.order.begin() + members.start[c],
+                      members.order.begin() + members.start[c + 1]);
+    cls.closed = closed[c] != 0;
+    cls.period = period[c];
+    if (cls.closed) out.closedClasses.push_back(static_cast<int32_t>(k));
+  }
+  out.classOf.resize(static_cast<size_t>(chain.StateCount()));
+  for (size_t s = 0; s < out.classOf.size(); ++s)
+    out.classOf[s] = classOfComponent[static_cast<size_t>(components.component[s])];
+
+  out.irreducible = out.classes.size() == 1;
+  out.aperiodic = out.absorbing = true;
+  for (const int32_t c : out.closedClasses) {
+    const ChainClass& cls = out.classes[static_cast<size_t>(c)];
+    out.aperiodic = out.aperiodic && cls.period == 1;
+    out.absorbing = out.absorbing && cls.states.size() == 1;
+  }
+  periods.clear();
+  for (const ChainClass& cls : out.classes) periods.push_back(cls.period);
+}
+
+void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& run) {
+  out.stationary.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
+  std::vector<int32_t> local(static_cast<size_t>(chain.StateCount()), -1);
+  size_t total = 0, done = 0;
+  for (const int32_t c : out.closedClasses) total += out.classes[static_cast<size_t>(c)].states.size();
+  for (const int32_t c : out.closedClasses) {
+    const ChainClass& cls = out.classes[static_cast<size_t>(c)];
+    double error = 0.0;
+    const std::vector<double> pi =
+        StationaryDistribution(chain, cls.states, cls.period, local, run, &error);
+    out.residual = std::max(out.residual, error);
+    for (size_t l = 0; l < pi.size(); ++l) out.stationary[static_cast<size_t>(cls.states[l])] = pi[l];
+    done += cls.states.size();
+    run.Progress(kClassesDone, kStationaryDone, static_cast<double>(done) / static_cast<double>(total));
+  }
+}
+
+// Absorption probabilities and steps to absorption of the transient states:
+// one solve with a column per closed class and one for the steps.
+void FindAbsorption(const MarkovChain& chain, ChainAnalysis& out, RunControl& run) {
+  const int32_t n = chain.StateCount();
+  const size_t closedCount = out.closedClasses.size();
+  std::vector<int32_t> closedColumn(out.classes.size(), -1);
+  for (size_t k = 0; k < closedCount; ++k)
+    closedColumn[static_cast<size_t>(out.closedClasses[k])] = static_cast<int32_t>(k);
+
+  std::vector<uint8_t> transient(static_cast<size_t>(n), 0);
+  out.transientRow.assign(static_cast<size_t>(n), -1);
+  int32_t rows = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    if (out.classes[static_cast<size_t>(out.classOf[static_cast<size_t>(s)])].closed) continue;
+    transient[static_cast<size_t>(s)] = 1;
+    out.transientRow[static_cast<size_t>(s)] = rows++;
+  }
+  const size_t columns = closedCount + 1;
+  std::vector<double> x(static_cast<size_t>(rows) * columns, 0.0);
+  for (int32_t s = 0; s < n; ++s) {
+    const int32_t r = out.transientRow[static_cast<size_t>(s)];
+    if (r < 0) continue;
+    double* xs = &x[static_cast<size_t>(r) * columns];
+    xs[closedCount] = 1.0;
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const int32_t k =
+          closedColumn[static_cast<size_t>(out.classOf[static_cast<size_t>(chain.Target(a))])];
+      if (k >= 0) xs[k] += chain.Weight(a);
+    }
+  }
+  double error = 0.0;
+  SolveLeavingSet(chain, transient, static_cast<int32_t>(columns), x, run, &error);
+  out.residual = std::max(out.residual, error);
+
+  out.stepsToAbsorption.assign(static_cast<size_t>(n), 0.0);
+  out.transientAbsorption.resize(static_cast<size_t>(rows) * closedCount);
+  for (int32_t s = 0; s < n; ++s) {
+    const int32_t r = out.transientRow[static_cast<size_t>(s)];
+    if (r < 0) continue;
+    const double* xs = &x[static_cast<size_t>(r) * columns];
+    std::copy(xs, xs + closedCount, &out.transientAbsorption[static_cast<size_t>(r) * closedCount]);
+    out.stepsToAbsorption[static_cast<size_t>(s)] = xs[closedCount];
+  }
+}
+
+// The long-run average: the starting mass that ends in each closed class,
+// spread there as the class's stationary distribution.
+void FindLimit(const MarkovChain& chain, ChainAnalysis& out) {
+  const int32_t n = chain.StateCount();
+  const std::vector<double> start = chain.StartingVector();
+  std::vector<double> mass(out.closedClasses.size(), 0.0);
+  for (int32_t s = 0; s < n; ++s) {
+    const double x0 = start[static_cast<size_t>(s)];
+    if (x0 == 0.0) continue;
+    for (size_t k = 0; k < mass.size(); ++k)
+      mass[k] += x0 * out.Absorption(s, static_cast<int32_t>(k));
+  }
+  std::vector<int32_t> closedColumn(out.classes.size(), -1);
+  for (size_t k = 0; k < out.closedClasses.size(); ++k)
+    closedColumn[static_cast<size_t>(out.closedClasses[k])] = static_cast<int32_t>(k);
+  out.limit.assign(static_cast<size_t>(n), 0.0);
+  for (int32_t s = 0; s < n; ++s) {
+    const int32_t k = closedColumn[static_cast<size_t>(out.classOf[static_cast<size_t>(s)])];
+    if (k >= 0) out.limit[static_cast<size_t>(s)] = mass[static_cast<size_t>(k)] * *out.stationary[static_cast<size_t>(s)];
+  }
+}
+
+// Hitting probabilities and passage times to `target`. The probability of
+// reaching it is below 1 exactly for the states that can reach, without
+// passing through it, a state from which it cannot be reached: those get no
+// passage time, and only those among them that can reach it need a solve for
+// the probability; every other state reaches it surely.
+TargetAnalysis FindTarget(const MarkovChain& chain, int32_t target, double* residual,
+                          RunControl& run) {
+  const int32_t n = chain.StateCount();
+  const Predecessors predecessors = FindPredecessors(chain);
+  const std::vector<uint8_t> reaches = StatesReaching(predecessors, {target}, -1, run);
+  std::vector<int32_t> cannot;
+  for (int32_t s = 0; s < n; ++s)
+    if (!reaches[static_cast<size_t>(s)]) cannot.push_back(s);
+  const std::vector<uint8_t> unsure = StatesReaching(predecessors, cannot, target, run);
+  run.Progress(kAbsorptionDone, 1.0, 0.2);
+
+  TargetAnalysis t;
+  t.target = target;
+  t.hitting.assign(static_cast<size_t>(n), 0.0);
+  t.passage.assign(static_cast<size_t>(n), std::nullopt);
+  std::vector<uint8_t> solveHitting(static_cast<size_t>(n), 0), solvePassage(static_cast<size_t>(n), 0);
+  for (int32_t s = 0; s < n; ++s) {
+    const size_t i = static_cast<size_t>(s);
+    if (s == target) {
+      t.hitting[i] = 1.0;
+      t.passage[i] = 0.0;
+    } else if (!unsure[i]) {
+      t.hitting[i] = 1.0;
+      solvePassage[i] = 1;
+    } else if (reaches[i]) {
+      solveHitting[i] = 1;
+    }
+  }
+
+  // Probabilities: what the unsure states pass to states whose value is known.
+  std::vector<double> h;
+  for (int32_t s = 0; s < n; ++s) {
+    if (!solveHitting[static_cast<size_t>(s)]) continue;
+    double b = 0.0;
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const size_t j = static_cast<size_t>(chain.Target(a));
+      if (!solveHitting[j]) b += chain.Weight(a) * t.hitting[j];
+    }
+    h.push_back(b);
+  }
+  double error = 0.0;
+  SolveLeavingSet(chain, solveHitting, 1, h, run, &error);
+  *residual = std::max(*residual, error);
+  run.Progress(kAbsorptionDone, 1.0, 0.6);
+
+  // Passage times: one step, plus the expected time from where it leads.
+  std::vector<double> m;
+  for (int32_t s = 0; s < n; ++s)
+    if (solvePassage[static_cast<size_t>(s)]) m.push_back(1.0);
+  SolveLeavingSet(chain, solvePassage, 1, m, run, &error);
+  *residual = std::max(*residual, error);
+
+  size_t hi = 0, mi = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    const size_t i = static_cast<size_t>(s);
+    if (solveHitting[i]) t.hitting[i] = std::clamp(h[hi++], 0.0, 1.0);
+    if (solvePassage[i]) t.passage[i] = m[mi++];
+  }
+  return t;
+}
+
+ChainAnalysis Analyze(const MarkovChain& chain, std::optional<int32_t> target, RunControl& run) {
+  ChainAnalysis out;
+  std::vector<int32_t> periods;
+  run.Progress(0.0, 1.0, 0.0);
+  FindClasses(chain, out, periods, run);
+  run.Progress(0.0, kClassesDone, 1.0);
+  FindStationary(chain, out, run);
+  FindAbsorption(chain, out, run);
+  FindLimit(chain, out);
+  run.Progress(kStationaryDone, kAbsorptionDone, 1.0);
+  if (target) out.target = FindTarget(chain, *target, &out.residual, run);
+  run.Progress(0.0, 1.0, 1.0);
+  return out;
+}
+
+}  // namespace
+
+double ChainAnalysis::Absorption(int32_t state, int32_t closed) const {
+  const int32_t row = transientRow[static_cast<size_t>(state)];
+  if (row < 0) return closedClasses[static_cast<size_t>(closed)] == classOf[static_cast<size_t>(state)] ? 1.0 : 0.0;
+  return transientAbsorption[static_cast<size_t>(row) * closedClasses.size() + static_cast<size_t>(closed)];
+}
+
+std::optional<ChainAnalysis> AnalyzeChain(const MarkovChain& chain, std::optional<int32_t> target,
+                                          const AnalysisControl& control) {
+  if (target && (*target < 0 || *target >= chain.StateCount()))
+    throw std::invalid_argument("AnalyzeChain: the target is not a state of the chain");
+  if (!chain.IsValid()) return std::nullopt;
+  RunControl run(control);
+  try {
+    return Analyze(chain, target, run);
+  } catch (const AnalysisCancelled&) {
+    return std::nullopt;
+  }
+}

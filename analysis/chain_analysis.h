@@ -1,0 +1,84 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "markov_chain.h"
+
+// A communicating class: states that reach each other.
+struct ChainClass {
+  std::vector<int32_t> states;  // ascending state positions
+  bool closed = false;          // no successor outside it
+  int32_t period = 0;           // gcd of its cycle lengths; 0 without a cycle
+};
+
+// What is known about reaching one target state.
+struct TargetAnalysis {
+  int32_t target = -1;  // state position
+  // Per state: the probability of ever reaching the target (1 at the target).
+  std::vector<double> hitting;
+  // Per state: the expected number of steps to reach it; empty where it is
+  // reached with probability below 1 (decided from the graph, not from the
+  // computed probability), 0 at the target itself.
+  std::vector<std::optional<double>> passage;
+};
+
+// The analysis of a valid chain. Every per-state vector is indexed by state
+// position (see MarkovChain::NodeIndex for the node each one is).
+struct ChainAnalysis {
+  // Ordered by their smallest state.
+  std::vector<ChainClass> classes;
+  // Per state: its position in `classes`.
+  std::vector<int32_t> classOf;
+  // Positions in `classes` of the closed classes, in order: the columns of
+  // the absorption probabilities.
+  std::vector<int32_t> closedClasses;
+
+  bool irreducible = false;  // one class
+  bool aperiodic = false;    // every closed class has period 1
+  bool absorbing = false;    // every closed class is a single state
+
+  // Per state: its stationary probability within its closed class; empty in
+  // a class that is not closed.
+  std::vector<std::optional<double>> stationary;
+  // Per state: the long-run average of its probability from the starting
+  // vector of the propagation.
+  std::vector<double> limit;
+  // Per state: the expected number of steps until it enters a closed class.
+  std::vector<double> stepsToAbsorption;
+  // Only with a target.
+  std::optional<TargetAnalysis> target;
+
+  // The largest normwise backward error |Ax - b| / (|A||x| + |b|) (infinity
+  // norms) of the linear systems whose solutions are reported: about 1e-16
+  // when solved directly, at most the stopping bound where an iterative
+  // method stopped.
+  double residual = 0.0;
+
+  // The probability of ending in closed class `closed` (a position in
+  // `closedClasses`) from `state`.
+  double Absorption(int32_t state, int32_t closed) const;
+
+  // Internal layout of the absorption probabilities: one row per transient
+  // state, one column per closed class; states in closed classes need none.
+  std::vector<int32_t> transientRow;  // per state, -1 in a closed class
+  std::vector<double> transientAbsorption;
+};
+
+// How the caller steers a run: a flag it may raise from any thread to stop
+// the run early, and a function told the fraction done now and then (called
+// on the thread that runs the analysis).
+struct AnalysisControl {
+  const std::atomic<bool>* cancel = nullptr;
+  std::function<void(double fraction)> progress;
+};
+
+// Analyses `chain`, with the target state `target` (a state position) when
+// given. Empty when the chain has invalid states (it is not a Markov chain)
+// or when the run was cancelled. Runs on any thread; reads only `chain`.
+std::optional<ChainAnalysis> AnalyzeChain(const MarkovChain& chain,
+                                          std::optional<int32_t> target = std::nullopt,
+                                          const AnalysisControl& control = {});

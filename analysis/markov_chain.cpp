@@ -1,0 +1,97 @@
+#include "markov_chain.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "network.h"
+
+namespace {
+
+// A sum of probabilities may exceed 1 by rounding; beyond this it is an error.
+constexpr double kOverOneTolerance = 1e-9;
+
+}  // namespace
+
+int32_t MarkovChain::StateOfNode(int32_t nodeIndex) const {
+  const auto it = std::lower_bound(m_nodeIndex.begin(), m_nodeIndex.end(), nodeIndex);
+  if (it == m_nodeIndex.end() || *it != nodeIndex) return -1;
+  return static_cast<int32_t>(it - m_nodeIndex.begin());
+}
+
+std::vector<double> MarkovChain::StartingVector() const {
+  const size_t count = m_nodeIndex.size();
+  if (m_initialCount > 0) {
+    std::vector<double> x(count, 0.0);
+    for (size_t i = 0; i < count; ++i)
+      if (m_initial[i]) x[i] = 1.0;
+    return x;
+  }
+  return std::vector<double>(count, count > 1 ? 1.0 / static_cast<double>(count) : 1.0);
+}
+
+MarkovChain ExtractChain(const CNetwork& network) {
+  MarkovChain chain;
+  // Arcs know their ends by slot; a table from slot to state spares a visit
+  // to the node entries for every arc.
+  std::vector<int32_t> stateOfSlot(network.Nodes().SlotLimit(), -1);
+  int32_t position = 0;
+  for (const NodeEntry& e : network.Nodes()) {
+    if (e.m_node.m_kind < 2) {
+      stateOfSlot[e.Slot()] = static_cast<int32_t>(chain.m_nodeIndex.size());
+      chain.m_nodeIndex.push_back(position);
+      const bool initial = e.m_node.m_kind == NODE_INITIAL;
+      chain.m_initial.push_back(initial ? 1 : 0);
+      chain.m_initialCount += initial ? 1 : 0;
+    }
+    ++position;
+  }
+  const size_t states = chain.m_nodeIndex.size();
+
+  // First pass: the checks, the sums and the number of successors per state.
+  std::vector<uint8_t> notFinite(states, 0), negative(states, 0);
+  chain.m_leave.assign(states, 0.0);
+  std::vector<int64_t> degree(states + 1, 0);
+  for (const ArcEntry& a : network.Arcs()) {
+    const int32_t from = stateOfSlot[a.m_fromSlot];
+    const int32_t to = stateOfSlot[a.m_toSlot];
+    if (from < 0 || to < 0 || from == to) {
+      ++chain.m_ignoredArcs;
+      continue;
+    }
+    const size_t i = static_cast<size_t>(from);
+    const double p = a.m_arc.m_prob;
+    if (!std::isfinite(p)) {
+      notFinite[i] = 1;
+    } else if (p < 0.0) {
+      negative[i] = 1;
+    } else {
+      chain.m_leave[i] += p;
+      if (p > 0.0) ++degree[i + 1];
+    }
+  }
+  for (size_t i = 0; i < states; ++i) {
+    const int32_t state = static_cast<int32_t>(i);
+    if (notFinite[i])
+      chain.m_invalid.push_back({state, InvalidReason::NotFinite});
+    else if (negative[i])
+      chain.m_invalid.push_back({state, InvalidReason::Negative});
+    else if (chain.m_leave[i] > 1.0 + kOverOneTolerance)
+      chain.m_invalid.push_back({state, InvalidReason::OverOne});
+  }
+
+  // Second pass: the successors in compressed rows, in arc-list order.
+  for (size_t i = 0; i < states; ++i) degree[i + 1] += degree[i];
+  chain.m_rowStart = degree;
+  chain.m_target.resize(static_cast<size_t>(degree[states]));
+  chain.m_weight.resize(static_cast<size_t>(degree[states]));
+  for (const ArcEntry& a : network.Arcs()) {
+    const int32_t from = stateOfSlot[a.m_fromSlot];
+    const int32_t to = stateOfSlot[a.m_toSlot];
+    const double p = a.m_arc.m_prob;
+    if (from < 0 || to < 0 || from == to || !(p > 0.0) || !std::isfinite(p)) continue;
+    const size_t at = static_cast<size_t>(degree[static_cast<size_t>(from)]++);
+    chain.m_target[at] = to;
+    chain.m_weight[at] = p;
+  }
+  return chain;
+}

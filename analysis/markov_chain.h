@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CNetwork;
+
+// Why a state keeps the network from being a Markov chain, in the order the
+// checks are made: the first that applies is the one given.
+enum class InvalidReason : uint8_t {
+  NotFinite,  // a counted arc's probability is infinite or not a number
+  Negative,   // a counted arc's probability is below zero
+  OverOne,    // the counted arcs add up to more than 1 + 1e-9
+};
+
+struct InvalidState {
+  int32_t state;  // position among the states
+  InvalidReason reason;
+};
+
+// The chain that a network describes, taken out of it once so that the
+// analysis can run on any thread while the network goes on being edited.
+// Immutable after construction.
+//
+// Its states are the nodes whose kind < 2, in node-list order. An arc counts
+// when both its ends are states and it is not a loop; every other arc is
+// ignored. The probability a state's counted arcs leave in it, 1 minus their
+// sum, is its chance of staying: the part the propagation keeps in the node.
+class MarkovChain {
+ public:
+  // An empty chain: no states.
+  MarkovChain() = default;
+
+  int32_t StateCount() const { return static_cast<int32_t>(m_nodeIndex.size()); }
+  // The state's position in the node list (comments included).
+  int32_t NodeIndex(int32_t state) const { return m_nodeIndex[static_cast<size_t>(state)]; }
+  // The state at node-list position `nodeIndex`, or -1 for a comment or a
+  // position outside the list.
+  int32_t StateOfNode(int32_t nodeIndex) const;
+  bool IsInitial(int32_t state) const { return m_initial[static_cast<size_t>(state)] != 0; }
+  bool HasInitialState() const { return m_initialCount > 0; }
+
+  int64_t IgnoredArcs() const { return m_ignoredArcs; }
+  // In state order. A chain with any is not a Markov chain and is not analysed.
+  const std::vector<InvalidState>& Invalid() const { return m_invalid; }
+  bool IsValid() const { return m_invalid.empty(); }
+
+  // The successors of each state (P[i][j] > 0, j != i), as compressed rows:
+  // state i's arcs are positions RowStart(i) .. RowStart(i + 1) - 1.
+  int64_t RowStart(int32_t state) const { return m_rowStart[static_cast<size_t>(state)]; }
+  int32_t Target(int64_t arc) const { return m_target[static_cast<size_t>(arc)]; }
+  double Weight(int64_t arc) const { return m_weight[static_cast<size_t>(arc)]; }
+  int64_t SuccessorArcCount() const { return static_cast<int64_t>(m_target.size()); }
+  // The sum of the state's counted arcs: the chance of leaving it.
+  double LeaveProbability(int32_t state) const { return m_leave[static_cast<size_t>(state)]; }
+  // 1 - P[i][i], never above 1: a sum over 1 within the tolerance leaves
+  // nothing in the state rather than a negative amount.
+  double DiagonalOfIMinusP(int32_t state) const {
+    const double s = m_leave[static_cast<size_t>(state)];
+    return s < 1.0 ? s : 1.0;
+  }
+  bool StaysWithPositiveProbability(int32_t state) const {
+    return m_leave[static_cast<size_t>(state)] < 1.0;
+  }
+
+  // The propagation's starting vector over the states: 1.0 on each initial
+  // state; with none, 1/S on every state (1.0 when there is one state).
+  std::vector<double> StartingVector() const;
+
+ private:
+  friend MarkovChain ExtractChain(const CNetwork& network);
+
+  std::vector<int32_t> m_nodeIndex;
+  std::vector<uint8_t> m_initial;
+  int32_t m_initialCount = 0;
+  std::vector<int64_t> m_rowStart{0};
+  std::vector<int32_t> m_target;
+  std::vector<double> m_weight;
+  std::vector<double> m_leave;
+  int64_t m_ignoredArcs = 0;
+  std::vector<InvalidState> m_invalid;
+};
+
+// Takes the chain out of `network`: one pass over the nodes and two over the
+// arcs, cheap enough for the interface thread after every edit.
+MarkovChain ExtractChain(const CNetwork& network);

@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "wendrel_doc.h"
+
+namespace {
+
+struct Result {
+  int status = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+Result RunAnalyze(const QStringList& args) {
+  QProcess p;
+  p.start(QStringLiteral(WENDREL_CLI), QStringList(QStringLiteral("analyze")) + args);
+  Result r;
+  if (!p.waitForFinished(60000)) return r;
+  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
+QJsonObject Parse(const QByteArray& out) {
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(out, &error);
+  EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+  return doc.object();
+}
+
+QJsonArray Numbers(std::initializer_list<double> values) {
+  QJsonArray a;
+  for (const double v : values) a.append(v);
+  return a;
+}
+
+class Analyze : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Node 0 is a comment named like a state; then T0 (initial), A, B, T1,
+    // C: T0 and T1 feed A (absorbing) and B <-> C (period 2). One arc goes
+    // into the comment and one is a loop: both ignored.
+    CWendrelDoc doc;
+    CNetwork& net = doc.GetNetwork();
+    const NodeHandle note = Node(net, NODE_COMMENT, "A");
+    const NodeHandle t0 = Node(net, NODE_INITIAL, "T0");
+    const NodeHandle a = Node(net, NODE_STATE, "A");
+    const NodeHandle b = Node(net, NODE_STATE, "B");
+    const NodeHandle t1 = Node(net, NODE_STATE, "T1");
+    const NodeHandle c = Node(net, NODE_STATE, "C");
+    Node(net, NODE_STATE, "A");  // a second state of the same name
+    Arc(net, t0, t1, 0.5);
+    Arc(net, t0, a, 0.25);
+    Arc(net, t1, t0, 0.5);
+    Arc(net, t1, b, 0.5);
+    Arc(net, b, c, 1.0);
+    Arc(net, c, b, 1.0);
+    Arc(net, a, note, 0.5);
+    Arc(net, a, a, 0.5);
+    ASSERT_TRUE(doc.OnSaveDocument(Path("classes.net"), nullptr));
+
+    Arc(net, t0, b, 0.3);  // T0 now leaves 1.05
+    Arc(net, c, t1, -0.1);
+    ASSERT_TRUE(doc.OnSaveDocument(Path("invalid.net"), nullptr));
+  }
+  static NodeHandle Node(CNetwork& net, int32_t kind, const std::string& name) {
+    CNetNode n;
+    n.m_kind = kind;
+    n.m_name = name;
+    return net.AddNode(n);
+  }
+  static void Arc(CNetwork& net, NodeHandle from, NodeHandle to, double p) {
+    CNetArc a;
+    a.m_prob = p;
+    net.AddArc(a, from, to);
+  }
+  QString Path(const QString& name) const { return m_dir.filePath(name); }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(Analyze, PrintsTheWholeAnalysisAsJson) {
+  const Result r = RunAnalyze({Path("classes.net"), "--target", "A"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, "");
+  const QJsonObject o = Parse(r.out);
+  EXPECT_EQ(o["states"].toInt(), 6);
+  EXPECT_EQ(o["ignored_arcs"].toInt(), 2);
+  EXPECT_EQ(o["invalid"].toArray(), QJsonArray());
+  // Indexes are node-list positions: the comment is node 0.
+  const QJsonArray classes = o["classes"].toArray();
+  ASSERT_EQ(classes.size(), 4);
+  const struct {
+    QJsonArray states;
+    bool closed;
+    int period;
+  } expected[] = {
+      {{1, 4}, false, 1}, {{2}, true, 1}, {{3, 5}, true, 2}, {{6}, true, 1}};
+  for (int c = 0; c < 4; ++c) {
+    const QJsonObject cls = classes[c].toObject();
+    EXPECT_EQ(cls["states"].toArray(), expected[c].states) << c;
+    EXPECT_EQ(cls["closed"].toBool(), expected[c].closed) << c;
+    EXPECT_EQ(cls["period"].toInt(), expected[c].period) << c;
+  }
+  const QJsonObject summary = o["summary"].toObject();
+  EXPECT_FALSE(summary["irreducible"].toBool(true));
+  EXPECT_FALSE(summary["aperiodic"].toBool(true));
+  EXPECT_FALSE(summary["absorbing"].toBool(true));
+  EXPECT_LT(o["residual"].toDouble(1), 1e-14);
+
+  // T0 = 0.25 T0 + 0.5 T1 + 0.25 and T1 = 0.5 T0 give A 1/2 from T0, 1/4
+  // from T1; the target is the first state named A, not the comment.
+  const QJsonArray nodes = o["nodes"].toArray();
+  ASSERT_EQ(nodes.size(), 6);
+  const QJsonObject t0 = nodes[0].toObject();
+  EXPECT_EQ(t0["index"].toInt(), 1);
+  EXPECT_EQ(t0["class"].toInt(), 0);
+  EXPECT_TRUE(t0["stationary"].isNull());
+  EXPECT_EQ(t0["limit"].toDouble(), 0.0);
+  const QJsonArray absorption = t0["absorption"].toArray();
+  ASSERT_EQ(absorption.size(), 3);
+  EXPECT_DOUBLE_EQ(absorption[0].toDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(absorption[1].toDouble(), 0.5);
+  EXPECT_EQ(absorption[2].toDouble(-1), 0.0);
+  EXPECT_DOUBLE_EQ(t0["steps_to_absorption"].toDouble(), 3.0);
+  EXPECT_DOUBLE_EQ(t0["hitting_probability"].toDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(nodes[3].toObject()["steps_to_absorption"].toDouble(), 2.5);
+  EXPECT_TRUE(t0["passage_time"].isNull());
+  const QJsonObject a = nodes[1].toObject();
+  EXPECT_EQ(a["stationary"].toDouble(), 1.0);
+  EXPECT_DOUBLE_EQ(a["limit"].toDouble(), 0.5);
+  EXPECT_EQ(a["absorption"].toArray(), Numbers({1, 0, 0}));
+  EXPECT_EQ(a["passage_time"].toDouble(-1), 0.0);
+  const QJsonObject b = nodes[2].toObject();
+  EXPECT_EQ(b["stationary"].toDouble(), 0.5);
+  EXPECT_DOUBLE_EQ(b["limit"].toDouble(), 0.25);
+  EXPECT_EQ(b["hitting_probability"].toDouble(-1), 0.0);
+  const QJsonObject last = nodes[5].toObject();
+  EXPECT_EQ(last["index"].toInt(), 6);
+  EXPECT_EQ(last["absorption"].toArray(), Numbers({0, 0, 1}));
+}
+
+TEST_F(Analyze, WithoutTargetTheTargetKeysAreLeftOut) {
+  const Result r = RunAnalyze({Path("classes.net")});
+  ASSERT_EQ(r.status, 0);
+  const QJsonObject node = Parse(r.out)["nodes"].toArray()[0].toObject();
+  EXPECT_TRUE(node.contains("steps_to_absorption"));
+  EXPECT_FALSE(node.contains("hitting_probability"));
+  EXPECT_FALSE(node.contains("passage_time"));
+}
+
+TEST_F(Analyze, AnInvalidChainListsItsInvalidStatesOnly) {
+  const Result r = RunAnalyze({Path("invalid.net"), "--target=B"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject o = Parse(r.out);
+  EXPECT_EQ(o.keys(), (QStringList{"ignored_arcs", "invalid", "states"}));
+  QJsonArray invalid;
+  invalid.append(QJsonObject{{"index", 1}, {"reason", "over_one"}});
+  invalid.append(QJsonObject{{"index", 5}, {"reason", "negative"}});
+  EXPECT_EQ(o["invalid"].toArray(), invalid);
+}
+
+TEST_F(Analyze, EmptyNetworkHasNoClasses) {
+  CWendrelDoc doc;
+  ASSERT_TRUE(doc.OnSaveDocument(Path("empty.net"), nullptr));
+  const Result r = RunAnalyze({Path("empty.net")});
+  ASSERT_EQ(r.status, 0);
+  const QJsonObject o = Parse(r.out);
+  EXPECT_EQ(o["states"].toInt(), 0);
+  EXPECT_EQ(o["classes"].toArray(), QJsonArray());
+  EXPECT_EQ(o["nodes"].toArray(), QJsonArray());
+}
+
+TEST_F(Analyze, ErrorsAndTheirExitStatus) {
+  QFile bad(Path("bad.net"));
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write(QByteArray::fromHex("660000000000"));
+  bad.close();
+  const struct {
+    QStringList args;
+    int status;
+    const char* mention;
+  } cases[] = {
+      {{}, 1, "one file"},
+      {{Path("classes.net"), Path("classes.net")}, 1, "one file"},
+      {{Path("classes.net"), "--frobnicate"}, 1, "frobnicate"},
+      {{Path("classes.net"), "--target"}, 1, "target"},
+      {{Path("classes.net"), "--target", "T9"}, 1, "T9"},
+      {{Path("classes.net"), "--target", "note"}, 1, "note"},
+      {{Path("missing.net")}, 2, "missing.net"},
+      {{Path("bad.net"), "--target", "A"}, 2, "bad.net"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunAnalyze(c.args);
+    const std::string what = c.args.join(' ').toStdString();
+    EXPECT_EQ(r.status, c.status) << what;
+    EXPECT_EQ(r.out, "") << what;
+    EXPECT_TRUE(r.err.contains(c.mention)) << what << ": " << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << what;
+  }
+}
+
+}  // namespace
