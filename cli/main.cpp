@@ -36,7 +36,6 @@ int main(int argc, char** argv) {
   }
   for (const CliCommand& c : Commands()) {
     if (name != QLatin1String(c.name)) continue;
-    if (args.size() == 1 && IsHelp(args[0])) return PrintCommandHelp(c.name);
     return c.run(args);
   }
   std::fprintf(stderr, "wendrel-cli: unknown command '%s' (see wendrel-cli --help)\n",

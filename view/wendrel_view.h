@@ -9,6 +9,7 @@
 #include "geometry.h"
 #include "network.h"
 #include "view_mapping.h"
+#include "zoom_limits.h"
 
 class CWendrelDoc;
 class QDialog;
@@ -102,7 +103,7 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
  private:
   int RunDialog(QDialog& dialog);
   // Sets the zoom if the scaled size stays within the limits asked for.
-  bool TrySetZoom(double zoom, bool checkLow, bool checkHigh);
+  bool TrySetZoom(double zoom, ZoomLimit limit);
   void Repaint();
   // The network, its marks and the drag feedback on a mapped painter.
   void OnDraw(QPainter& painter, const QColor& textBackground);

@@ -91,7 +91,7 @@ TEST_F(Cli, CalcPrintsEveryNodeAsCsv) {
        "0,1,A,0.5,-0.5\n"
        "1,0,状態B,0.5,1\n"
        "2,2,\"say \"\"hi\"\", ok\",0,0\n"},
-      {{"calc", Path("chain.net")},
+      {{"calc", "--", Path("chain.net")},
        "index,kind,name,probability,time\n"
        "0,1,A,0,-1\n"
        "1,0,B,0,-1\n"
