@@ -10,6 +10,7 @@
 #include <QSettings>
 
 #include "about_dlg.h"
+#include "file_access.h"
 #include "help_file.h"
 #include "wendrel_view.h"
 
@@ -45,6 +46,9 @@ CWendrelApp::~CWendrelApp() {
 }
 
 bool CWendrelApp::InitInstance(const QStringList& arguments) {
+  // A save past the file-size limit then fails with its reason instead of
+  // ending the program with every unsaved edit.
+  IgnoreFileSizeLimitSignal();
   m_recentFiles.ReadList(*m_settings);
   m_previewPages =
       m_settings->value(kSettingsGroup + QLatin1Char('/') + kPreviewPagesKey, 0).toInt();

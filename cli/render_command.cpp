@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <memory>
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QCommandLineParser>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -134,14 +134,15 @@ int RunRender(const QStringList& args) {
   doc.m_zoom = zoom;  // the file's own zoom is the editor's, not the picture's
   // The same limits as the editor's zoom.
   const ScaledExtent scaled = ScaleDocSize(doc.m_settings.m_width, doc.m_settings.m_height, zoom);
-  const QString size = QStringLiteral("%1 x %2 pixels")
-                           .arg(QString::number(scaled.width, 'f', 0),
-                                QString::number(scaled.height, 'f', 0));
+  const QString size =
+      QStringLiteral("%1 x %2 pixels")
+          .arg(QString::number(scaled.width, 'f', 0), QString::number(scaled.height, 'f', 0));
   if (!WithinZoomLimits(scaled, ZoomLimit::Both))
-    return UsageError("render", QStringLiteral("the picture would be %1; each side must be %2 to %3")
-                                    .arg(size)
-                                    .arg(kMinScaledSide)
-                                    .arg(kMaxScaledSide));
+    return UsageError("render",
+                      QStringLiteral("the picture would be %1; each side must be %2 to %3")
+                          .arg(size)
+                          .arg(kMinScaledSide)
+                          .arg(kMaxScaledSide));
   if (format == Format::Png && scaled.width * scaled.height > kMaxRasterPixels)
     return UsageError("render", QStringLiteral("the picture would be %1, more than the %2 a PNG "
                                                "may have; write .svg or .pdf, or give a smaller "

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 
+#include "file_access.h"
 #include "propagate.h"
 #include "texts_doc.h"
 
@@ -55,13 +56,10 @@ void CWendrelDoc::DeleteContents() {
 bool CWendrelDoc::LoadBackground() {
   m_background = QImage();
   if (m_settings.m_bitmapPath.empty()) return false;
-  // The path comes from the file; reading a pipe or a device could block.
-  const QString path = QString::fromStdString(m_settings.m_bitmapPath);
-  if (!QFileInfo(path).isFile()) return false;
-  QImage image(path);
-  if (image.isNull()) return false;
-  m_background = std::move(image);
-  return true;
+  // The path comes from the file: the picture is read so that no file can
+  // block the program, and a failure shows nothing.
+  QString ignored;
+  return ReadPicture(QString::fromStdString(m_settings.m_bitmapPath), &m_background, &ignored);
 }
 
 void CWendrelDoc::OnEditUndo() {

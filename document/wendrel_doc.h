@@ -65,12 +65,14 @@ class CWendrelDoc : public CCmdTarget {
   // File commands. Each ends, when it changes the document, with the host's
   // initial update. New and a successful open leave the modified flag clear.
   void OnNewDocument();
-  // False: `error` receives the message to show (the caller shows it) and the
-  // document is as after New.
+  // False: `error` receives the message to show (the caller shows it); the
+  // document is as after New when the file was no network, and as it was
+  // when the file could not be read or needed more memory than there is.
   bool OnOpenDocument(const QString& path, QString* error);
   // Writes a temporary file beside `path` and puts it in place only when all
-  // of it was written. False: `error` receives the message, the previous file
-  // is intact and the document stays modified.
+  // of it was written (in a folder that refuses a temporary file, the file
+  // itself is written). False: `error` receives the message with its reason,
+  // the previous file is intact and the document stays modified.
   bool OnSaveDocument(const QString& path, QString* error);
   const QString& GetPathName() const { return m_pathName; }
   void SetPathName(const QString& path) { m_pathName = path; }
@@ -105,6 +107,9 @@ class CWendrelDoc : public CCmdTarget {
  private:
   void UpdateAllViews();
   bool ReadContents(const QByteArray& bytes);
+  // The contents just read into `read` become this document's; the variable
+  // map stays.
+  void TakeContents(CWendrelDoc& read);
 
   IDocumentHost* m_host = nullptr;
   bool m_modified = false;

@@ -1,12 +1,10 @@
 // Reading and writing ".net" files.
 #include <algorithm>
 #include <climits>
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
+#include <new>
 
 #include "archive.h"
+#include "file_access.h"
 #include "net_records.h"
 #include "texts_doc.h"
 #include "wendrel_doc.h"
@@ -21,31 +19,6 @@ QString WithReason(const char* text, const QString& reason) {
   QString message = QString::fromUtf8(text);
   if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
   return message;
-}
-
-// The whole file, or false with the message to show.
-bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error) {
-  const QFileInfo info(path);
-  if (!info.exists()) {
-    *error = QString::fromUtf8(TEXT_DOC_NOT_FOUND);
-    return false;
-  }
-  // A pipe or a device would never end, or block.
-  if (!info.isFile()) {
-    *error = QString::fromUtf8(TEXT_DOC_NOT_A_FILE);
-    return false;
-  }
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    *error = WithReason(TEXT_DOC_CANNOT_OPEN, file.errorString());
-    return false;
-  }
-  *bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    *error = WithReason(TEXT_DOC_READ_FAILED, file.errorString());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -97,36 +70,67 @@ QByteArray CWendrelDoc::SaveToBuffer() {
 
 bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error) {
   QString message;
-  QByteArray bytes;
-  // A file that cannot be read leaves the open document untouched: nothing
-  // of it has been replaced yet, and the user's unsaved work must survive a
-  // mistyped name or a recent file that has gone.
-  if (!ReadWholeFile(path, &bytes, &message)) {
-    if (error) *error = message;
+  try {
+    QByteArray bytes;
+    // A file that cannot be read leaves the open document untouched: nothing
+    // of it has been replaced yet, and the user's unsaved work must survive a
+    // mistyped name or a recent file that has gone.
+    if (!ReadWholeFile(path, &bytes, &message)) {
+      if (error) *error = message;
+      return false;
+    }
+    // The file is read into a document of its own, so that running out of
+    // memory half-way leaves the open one as it was.
+    CWendrelDoc read;
+    if (!read.ReadContents(bytes)) {
+      // A file that is no network starts afresh, as it always has.
+      OnNewDocument();
+      if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+      return false;
+    }
+    TakeContents(read);
+  } catch (const std::bad_alloc&) {
+    if (error) *error = QString::fromUtf8(TEXT_DOC_OUT_OF_MEMORY);
     return false;
   }
-  if (ReadContents(bytes)) {
-    SetPathName(path);
-    SetModifiedFlag(false);
-    if (m_host) m_host->InitialUpdateFrame();
-    return true;
+  SetPathName(path);
+  SetModifiedFlag(false);
+  if (m_host) {
+    const CRect& r = m_windowRect;
+    m_host->ResizeMainWindow(ClampToInt(int64_t{r.right} - r.left),
+                             ClampToInt(int64_t{r.bottom} - r.top));
+    m_host->InitialUpdateFrame();
   }
-  // Reading has already replaced the contents: start afresh.
-  OnNewDocument();
-  if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
-  return false;
+  return true;
+}
+
+void CWendrelDoc::TakeContents(CWendrelDoc& read) {
+  // The list nodes change hands, so m_current stays valid.
+  m_history.swap(read.m_history);
+  m_current = read.m_current;
+  read.ResetHistory();
+  m_selNodes.clear();
+  m_selArcs.clear();
+  // The variable map is neither reset nor read with a file.
+  VariableMap variables = std::move(m_settings.m_variables);
+  m_settings = std::move(read.m_settings);
+  m_settings.m_variables = std::move(variables);
+  m_zoom = read.m_zoom;
+  m_windowRect = read.m_windowRect;
+  m_fileVersion = read.m_fileVersion;
 }
 
 bool CWendrelDoc::OnSaveDocument(const QString& path, QString* error) {
-  const QByteArray bytes = SaveToBuffer();
-  QSaveFile file(path);
-  // Unbuffered, so that a write cut short by a full disk shows in the count:
-  // a short flush inside commit() would go unreported and replace the file.
-  const bool written =
-      file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
-  if (!written || !file.commit()) {
-    // Without a commit the temporary file goes and the target stays as it was.
-    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, file.errorString());
+  QByteArray bytes;
+  try {
+    bytes = SaveToBuffer();
+  } catch (const std::bad_alloc&) {
+    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, QString::fromUtf8(TEXT_DOC_OUT_OF_MEMORY));
+    return false;
+  }
+  QString reason;
+  if (!WriteWholeFile(path, bytes, &reason)) {
+    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, reason);
     return false;
   }
   SetPathName(path);
