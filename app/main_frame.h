@@ -94,6 +94,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   QList<QAction*> m_recentActions;
   QList<QMenu*> m_menus;
   QLabel* m_indicators[4] = {};
+  bool m_showingInfo = false;  // ShowMessageText is putting its text in
   std::function<bool()> m_closeQuery;
   std::function<void(const QString&)> m_dropHandler;
   std::function<void(int, bool)> m_commandObserver;

@@ -1,5 +1,8 @@
 // Editing through dialogs: the double-click on the selection and the
 // options command.
+#include <climits>
+#include <cmath>
+
 #include "arc_dlg.h"
 #include "input_dlg.h"
 #include "net_draw.h"
@@ -66,8 +69,23 @@ void CWendrelView::OnLButtonDblClk() {
   Repaint();
 }
 
+QSize CWendrelView::FitArea() const {
+  // The largest document size whose scaled size fits the viewport without
+  // scroll bars at the current zoom.
+  const QSize pixels = maximumViewportSize();
+  const double zoom = m_doc.m_zoom;
+  auto side = [zoom](int available) {
+    if (!(zoom > 0) || !std::isfinite(zoom)) return available;
+    double units = std::floor(available / zoom);
+    while (units > 0 && std::trunc(units * zoom) > available) --units;
+    return static_cast<int>(std::min(units, double(INT_MAX)));
+  };
+  return QSize(side(pixels.width()), side(pixels.height()));
+}
+
 void CWendrelView::OnOptions() {
   COptionsWindow dlg(m_doc.m_settings, window());
+  dlg.SetFitArea([this] { return FitArea(); });
   if (RunDialog(dlg) != QDialog::Accepted) return;
   // Settings are not part of the history: no snapshot.
   m_doc.LoadBackground();

@@ -302,20 +302,23 @@ void CWendrelView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CWendrelView::EndDrag() {
   const Drag drag = m_drag;
+  if (drag == Drag::None) return;
   m_drag = Drag::None;
   switch (drag) {
     case Drag::None:
     case Drag::PressedNode:
     case Drag::Moving:
-      return;
+      break;
     case Drag::RubberBand:
       FinishRubberBand();
+      Repaint();
       break;
     case Drag::Arc:
       FinishArc();
+      Repaint();
       break;
   }
-  Repaint();
+  emit dragEnded();
 }
 
 void CWendrelView::FinishRubberBand() {

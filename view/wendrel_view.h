@@ -68,6 +68,9 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   void OnEditCut();
   void OnEditSelectAll();
   void OnOptions();
+  // The document size, in logical units, that the view shows whole without
+  // scroll bars at the current zoom: what the options' fit button proposes.
+  QSize FitArea() const;
 
   // Printing (wendrel_view_print.cpp). A job is one page: the whole drawing
   // area fitted to the printable area, whatever the zoom and scroll. The
@@ -90,6 +93,9 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
  signals:
   // The info line for the status bar's message pane, after every paint.
   void messageText(const QString& text);
+  // A drag has ended, whatever ended it: the commands it held back are free
+  // again.
+  void dragEnded();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
