@@ -7,6 +7,7 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic locales
   clang libclang-rt-14-dev
   fp-utils  # chmcmd, the compiler of the help file
+  libchm-bin  # extract_chmLib: the tests read the compiled help file's index
   poppler-utils libx11-dev)  # printed pages checked as pictures; keyboard lights
 if [ "${1:-}" = "--gui" ]; then
   # xchm shows the help file; xdg-utils hands it to the desktop's viewer.
