@@ -21,7 +21,7 @@ CCommandLineInfo CCommandLineInfo::Parse(const QStringList& arguments) {
       else if (name == QLatin1String("pt"))
         info.m_shellCommand = FilePrintTo;
       else if (name == QLatin1String("pdf"))
-        pdfFileNext = true;
+        pdfFileNext = info.m_pdfSwitch = true;
       else if (name == QLatin1String("dde"))
         info.m_shellCommand = FileDDE;
       else if (name.compare(QLatin1String("Unregister"), Qt::CaseInsensitive) == 0 ||

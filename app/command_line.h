@@ -12,8 +12,9 @@ struct CCommandLineInfo {
   QString m_printerName;
   QString m_driverName;
   QString m_portName;
-  QString m_pdfFile;      // "-pdf FILE": print to this PDF file instead of a printer
-  QStringList m_ignored;  // switches the program does not know
+  QString m_pdfFile;         // "-pdf FILE": print to this PDF file instead of a printer
+  bool m_pdfSwitch = false;  // "-pdf" was given, with or without its file
+  QStringList m_ignored;     // switches the program does not know
 
   // Switches start with "-" ("--" ends them); a leading "/" is a path, never
   // a switch. "p", "pt" and "dde" are compared with case, "Unregister" and

@@ -11,8 +11,11 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <vector>
 
@@ -37,6 +40,44 @@ QString DroppedFile(const QMimeData* data) {
     if (url.isLocalFile()) return url.toLocalFile();
   return {};
 }
+
+// Menus whose items can be highlighted while disabled, as the keyboard does
+// it on the platform the program comes from: a letter that several items
+// carry then steps over all of them, disabled or not, instead of sticking on
+// a disabled first one, and Return runs the highlighted item only when it is
+// enabled.
+class CMenuStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* data) const override {
+    if (hint == SH_Menu_AllowActiveAndDisabled) return 1;
+    return QProxyStyle::styleHint(hint, option, widget, data);
+  }
+  // A highlighted disabled item shows its bar, with its text still grey, so
+  // that the user sees where the letter has gone.
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+    if (element == CE_MenuItem && item && (item->state & State_Selected) &&
+        !(item->state & State_Enabled)) {
+      const QColor bar = item->palette.color(QPalette::Active, QPalette::Highlight);
+      const QColor ink = item->palette.color(QPalette::Active, QPalette::HighlightedText);
+      // Half way between the bar and the text of an enabled item: dimmed.
+      const QColor grey((bar.red() + ink.red()) / 2, (bar.green() + ink.green()) / 2,
+                        (bar.blue() + ink.blue()) / 2);
+      painter->fillRect(item->rect, bar);
+      QStyleOptionMenuItem plain = *item;
+      plain.state &= ~State_Selected;
+      plain.palette.setBrush(QPalette::Window, Qt::NoBrush);
+      for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        plain.palette.setColor(QPalette::Disabled, role, grey);
+      plain.palette.setColor(QPalette::Disabled, QPalette::Light, bar);
+      QProxyStyle::drawControl(element, &plain, painter, widget);
+      return;
+    }
+    QProxyStyle::drawControl(element, option, painter, widget);
+  }
+};
 
 const Qt::KeyboardModifiers kAcceleratorModifiers =
     Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier | Qt::MetaModifier;
@@ -71,6 +112,10 @@ CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
     m_progress->setMaximum(std::max(total, 1));
     m_progress->setValue(std::min(done, total));
   });
+  // The commands a drag held back come free when it ends, also when the end
+  // repaints nothing (a click on a node, a move).
+  connect(m_view, &CWendrelView::dragStarted, this, &CMainFrame::UpdateCommandUI);
+  connect(m_view, &CWendrelView::dragEnded, this, &CMainFrame::UpdateCommandUI);
   qApp->installEventFilter(this);
 
   UpdateTitle();
@@ -108,6 +153,8 @@ QAction* CMainFrame::MakeAction(int id, const QString& text) {
 }
 
 void CMainFrame::CreateMenus() {
+  auto* menuStyle = new CMenuStyle;
+  menuStyle->setParent(this);
   std::vector<QMenu*> stack;
   for (const auto& entry : app_text::kMainMenu) {
     const QString text = QString::fromUtf8(entry.text);
@@ -137,8 +184,10 @@ void CMainFrame::CreateMenus() {
         }
         break;
     }
-    if (entry.kind == app_text::kMenuPopup || entry.kind == app_text::kMenuSubPopup)
+    if (entry.kind == app_text::kMenuPopup || entry.kind == app_text::kMenuSubPopup) {
+      stack.back()->setStyle(menuStyle);
       connect(stack.back(), &QMenu::aboutToShow, this, [this] { UpdateCommandUI(); });
+    }
   }
 }
 
@@ -191,14 +240,18 @@ void CMainFrame::CreateStatusBar() {
   bar->insertPermanentWidget(1, m_progress);
   m_computingLabel->hide();
   m_progress->hide();
+  // A prompt that goes (a menu closed, the pointer off a button) leaves the
+  // idle text; an info line that is empty (one comment selected) stays empty.
   connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) {
-    if (text.isEmpty()) ShowMessageText(QString::fromUtf8(app_text::kReady));
+    if (text.isEmpty() && !m_showingInfo) ShowMessageText(QString::fromUtf8(app_text::kReady));
   });
   ShowMessageText(QString::fromUtf8(app_text::kReady));
 }
 
 void CMainFrame::ShowMessageText(const QString& text) {
+  m_showingInfo = true;
   statusBar()->showMessage(text);
+  m_showingInfo = false;
 }
 
 void CMainFrame::ShowComputation(bool computing) {
@@ -262,13 +315,18 @@ CRect CMainFrame::GetMainWindowRect() const {
 }
 
 void CMainFrame::ResizeMainWindow(int width, int height) {
-  // The rectangle in a file is the outer one; Qt sizes the inside. A corrupt
-  // file must not make the window vanish or outgrow the screen.
+  // The rectangle in a file is the outer one; Qt sizes the inside.
   const QSize frameExtra = frameGeometry().size() - geometry().size();
   QSize size(width - frameExtra.width(), height - frameExtra.height());
+  // A rectangle smaller than the window can be (the zeros a file written
+  // without a window holds, or a corrupt one) keeps the window as it is
+  // rather than shrinking it to nothing usable.
+  const QSize smallest = minimumSizeHint().expandedTo(minimumSize()).expandedTo(QSize(100, 100));
+  if (size.width() < smallest.width() || size.height() < smallest.height()) return;
+  // Nor may it outgrow the screen.
   if (const QScreen* screen = this->screen())
     size = size.boundedTo(screen->availableGeometry().size());
-  resize(size.expandedTo(minimumSizeHint()).expandedTo(QSize(100, 100)));
+  resize(size);
 }
 
 bool CMainFrame::OnCommand(int id) {
@@ -308,7 +366,10 @@ bool CMainFrame::TranslateAccelerator(QObject* receiver, const QKeyEvent& key) {
       continue;
     }
     if (accel.onlyInView && !inView) continue;
-    ExecuteCommand(accel.id);
+    // While the mouse button holds a drag, no accelerator applies: the key
+    // is taken and dropped, so that Tab neither changes the mode under a new
+    // arc nor moves the focus.
+    if (!m_view->IsDragging()) ExecuteCommand(accel.id);
     return true;  // a disabled command still takes its key
   }
   return false;

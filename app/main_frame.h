@@ -97,6 +97,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   QLabel* m_indicators[4] = {};
   QLabel* m_computingLabel = nullptr;
   QProgressBar* m_progress = nullptr;
+  bool m_showingInfo = false;  // ShowMessageText is putting its text in
   std::function<bool()> m_closeQuery;
   std::function<void(const QString&)> m_dropHandler;
   std::function<void(int, bool)> m_commandObserver;

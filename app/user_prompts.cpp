@@ -1,6 +1,9 @@
 #include "user_prompts.h"
 
+#include <cstdio>
+
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -14,6 +17,11 @@ QString FileFilters() {
 }
 
 void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
+  // Without a display nobody could close the box: it would wait for ever.
+  if (!CDialogPrompts().CanReachUser()) {
+    std::fprintf(stderr, "wendrel: %s\n", text.toLocal8Bit().constData());
+    return;
+  }
   QMessageBox box(icon, QString::fromUtf8(app_text::kAppName), text, QMessageBox::Ok, parent);
   box.exec();
 }
@@ -69,4 +77,9 @@ QString CDialogPrompts::GetSaveFileName(QWidget* parent, const QString& suggesti
 
 int CDialogPrompts::RunDialog(QDialog& dialog) {
   return dialog.exec();
+}
+
+bool CDialogPrompts::CanReachUser() const {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }

@@ -21,6 +21,9 @@ class IUserPrompts {
   virtual QString GetSaveFileName(QWidget* parent, const QString& suggestion) = 0;
   // Runs a modal dialog (About, print, page set-up) and returns its result.
   virtual int RunDialog(QDialog& dialog) = 0;
+  // False when no window can reach a user (no display: the offscreen
+  // platform); messages then go to the error stream instead.
+  virtual bool CanReachUser() const = 0;
 };
 
 // Message boxes captioned with the application's name, and file dialogs for
@@ -33,4 +36,5 @@ class CDialogPrompts : public IUserPrompts {
   QString GetOpenFileName(QWidget* parent, const QString& directory) override;
   QString GetSaveFileName(QWidget* parent, const QString& suggestion) override;
   int RunDialog(QDialog& dialog) override;
+  bool CanReachUser() const override;
 };

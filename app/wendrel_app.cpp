@@ -13,6 +13,7 @@
 #include <QSettings>
 
 #include "about_dlg.h"
+#include "file_access.h"
 #include "help_file.h"
 #include "wendrel_view.h"
 
@@ -48,6 +49,9 @@ CWendrelApp::~CWendrelApp() {
 }
 
 bool CWendrelApp::InitInstance(const QStringList& arguments) {
+  // A save past the file-size limit then fails with its reason instead of
+  // ending the program with every unsaved edit.
+  IgnoreFileSizeLimitSignal();
   m_recentFiles.ReadList(*m_settings);
   m_previewPages =
       m_settings->value(kSettingsGroup + QLatin1Char('/') + kPreviewPagesKey, 0).toInt();
@@ -86,7 +90,21 @@ void CWendrelApp::CreateMainFrame() {
   ShowRecentFiles();
 }
 
+void CWendrelApp::ReportStartError(const char* line, const QString& message) {
+  // Started from a desktop, nobody reads the error stream: the message goes
+  // to a box as well whenever a window can reach the user.
+  std::fprintf(stderr, "wendrel: %s\n", line);
+  if (m_prompts->CanReachUser()) m_prompts->ShowError(nullptr, message);
+}
+
 bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
+  // A PDF file is where "-p" prints; alone it would silently do nothing.
+  if (info.m_pdfSwitch &&
+      (info.m_shellCommand != CCommandLineInfo::FilePrint || info.m_pdfFile.isEmpty())) {
+    ReportStartError("-pdf FILE goes with -p FILE", Text(app_text::kPdfNeedsPrint));
+    m_exitCode = 1;
+    return false;
+  }
   switch (info.m_shellCommand) {
     case CCommandLineInfo::FileNew:
     case CCommandLineInfo::FileDDE:  // no shell conversation on this desktop: start as usual
@@ -103,7 +121,7 @@ bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo:
       if (info.m_fileName.isEmpty()) {
-        std::fprintf(stderr, "wendrel: no file to print\n");
+        ReportStartError("no file to print", Text(app_text::kNoFileToPrint));
         m_exitCode = 2;
         return false;
       }
@@ -124,24 +142,25 @@ bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
 bool CWendrelApp::PrintFromCommandLine(const CCommandLineInfo& info) {
   // Printing from the command line runs unattended: a missing printer is
   // one line on the error stream, never a dialog that waits for somebody.
-  QPrinter& printer = GetPrinter();
+  QPrinter& printer = PrinterForDocument();
   if (!info.m_pdfFile.isEmpty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(info.m_pdfFile);
   } else if (info.m_shellCommand == CCommandLineInfo::FilePrintTo) {
     if (QPrinterInfo::printerInfo(info.m_printerName).isNull()) {
-      std::fprintf(stderr, "wendrel: no printer named \"%s\"\n", qPrintable(info.m_printerName));
+      const QByteArray line = "no printer named \"" + info.m_printerName.toLocal8Bit() + '"';
+      ReportStartError(line.constData(), Text(app_text::kNoSuchPrinter).arg(info.m_printerName));
       return false;
     }
     printer.setPrinterName(info.m_printerName);
   } else if (QPrinterInfo::defaultPrinter().isNull()) {
-    std::fprintf(stderr, "wendrel: no printer is available\n");
+    ReportStartError("no printer is available", Text(app_text::kNoPrinter));
     return false;
   }
   // The page shows the probabilities: they must be there first.
   m_doc.WaitForResults(nullptr);
   if (!m_frame->GetView()->PrintPage(printer)) {
-    std::fprintf(stderr, "wendrel: the printer could not start printing\n");
+    ReportStartError("the printer could not start printing", Text(app_text::kPrintFailed));
     return false;
   }
   return true;
@@ -166,17 +185,25 @@ bool CWendrelApp::WaitForComputation() {
   });
 }
 
+QPrinter& CWendrelApp::PrinterForDocument() {
+  // The job's title, and the print dialog's proposal for a file to print
+  // to, follow the document's title.
+  QPrinter& printer = GetPrinter();
+  printer.setDocName(m_doc.GetTitle());
+  return printer;
+}
+
 void CWendrelApp::OnFilePrint() {
   // The page shows the probabilities: printing waits for them.
   if (!WaitForComputation()) return;
   bool failed = false;
-  if (!m_frame->GetView()->OnFilePrint(GetPrinter(), &failed) && failed)
+  if (!m_frame->GetView()->OnFilePrint(PrinterForDocument(), &failed) && failed)
     m_prompts->ShowError(DialogParent(), Text(app_text::kPrintFailed));
 }
 
 void CWendrelApp::OnFilePrintPreview() {
   if (!WaitForComputation()) return;
-  m_frame->GetView()->OnFilePrintPreview(GetPrinter());
+  m_frame->GetView()->OnFilePrintPreview(PrinterForDocument());
 }
 
 void CWendrelApp::OnFilePrintSetup() {

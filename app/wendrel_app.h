@@ -72,6 +72,11 @@ class CWendrelApp : public CCmdTarget {
   void Unregister();
   // Prints the open document without a dialog, as the command line asks.
   bool PrintFromCommandLine(const CCommandLineInfo& info);
+  // The printer, its job named after the document.
+  QPrinter& PrinterForDocument();
+  // A failure of the command line: one line on the error stream, and the
+  // message in a box when a window can reach the user.
+  void ReportStartError(const char* line, const QString& message);
   void ShowRecentFiles();
   // Waits, showing progress, for a computation under way; false when the
   // user stopped waiting.

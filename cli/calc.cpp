@@ -1,3 +1,5 @@
+#include <QCommandLineParser>
+
 #include "commands.h"
 #include "wendrel_doc.h"
 
@@ -14,29 +16,24 @@ QByteArray CsvField(const std::string& text) {
 }  // namespace
 
 int RunCalc(const QStringList& args) {
-  QString path;
+  QCommandLineParser parser;
+  const QCommandLineOption stepsOption(QStringLiteral("steps"), QString(), QStringLiteral("N"));
+  parser.addOption(stepsOption);
+  int status = CLI_EXIT_OK;
+  if (!ParseArguments(parser, "calc", args, &status)) return status;
+  const QStringList files = parser.positionalArguments();
+  if (files.isEmpty()) return UsageError("calc", "no file given");
+  if (files.size() > 1)
+    return UsageError("calc", QStringLiteral("unexpected argument '%1'").arg(files[1]));
+  const QString path = files[0];
   int steps = -1;
-  for (int i = 0; i < args.size(); ++i) {
-    QString value;
-    if (args[i] == QLatin1String("--steps")) {
-      if (++i == args.size()) return UsageError("calc", "--steps needs a number");
-      value = args[i];
-    } else if (args[i].startsWith(QLatin1String("--steps="))) {
-      value = args[i].mid(8);
-    } else if (args[i].startsWith(QLatin1Char('-')) && args[i].size() > 1) {
-      return UsageError("calc", QStringLiteral("unknown option '%1'").arg(args[i]));
-    } else if (path.isEmpty()) {
-      path = args[i];
-      continue;
-    } else {
-      return UsageError("calc", QStringLiteral("unexpected argument '%1'").arg(args[i]));
-    }
+  if (parser.isSet(stepsOption)) {
+    const QString value = parser.value(stepsOption);
     bool ok = false;
     steps = value.toInt(&ok);
     if (!ok || steps < 0 || steps > 1000000 || value.startsWith(QLatin1Char('+')))
       return UsageError("calc", QStringLiteral("--steps takes a whole number from 0 to 1000000"));
   }
-  if (path.isEmpty()) return UsageError("calc", "no file given");
 
   CWendrelDoc doc;
   if (!OpenDocument(doc, path)) return CLI_EXIT_FILE;

@@ -1,6 +1,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include <QCommandLineParser>
+
 #include "commands.h"
 #include "wendrel_doc.h"
 
@@ -42,4 +44,43 @@ int PrintCommandHelp(const char* command) {
     Print(QByteArray("usage: wendrel-cli ") + c.name + " " + c.arguments + "\n" + c.summary + "\n");
   }
   return CLI_EXIT_OK;
+}
+
+namespace {
+
+// The unknown option as the user wrote it: "--fast" rather than the parser's
+// bare "fast".
+QString AsWritten(const QString& name, const QStringList& args) {
+  for (const QString& arg : args) {
+    if (arg == QLatin1String("--")) break;
+    if (!arg.startsWith(QLatin1Char('-'))) continue;
+    QString bare = arg.section(QLatin1Char('='), 0, 0);
+    while (bare.startsWith(QLatin1Char('-'))) bare.remove(0, 1);
+    if (bare == name) return arg.section(QLatin1Char('='), 0, 0);
+  }
+  return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+}  // namespace
+
+bool ParseArguments(QCommandLineParser& parser, const char* command, const QStringList& args,
+                    int* status) {
+  const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+  parser.addOption(help);
+  // The parser takes the first argument for the program's name.
+  if (!parser.parse(QStringList{QStringLiteral("wendrel-cli")} + args)) {
+    const QStringList unknown = parser.unknownOptionNames();
+    QString message = parser.errorText();  // "Missing value after '--steps'."
+    if (!unknown.isEmpty())
+      message = QStringLiteral("unknown option '%1'").arg(AsWritten(unknown.front(), args));
+    if (message.endsWith(QLatin1Char('.'))) message.chop(1);
+    if (!message.isEmpty()) message[0] = message[0].toLower();
+    *status = UsageError(command, message);
+    return false;
+  }
+  if (parser.isSet(help)) {
+    *status = PrintCommandHelp(command);
+    return false;
+  }
+  return true;
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class CWendrelDoc;
+class QCommandLineParser;
 
 // Exit statuses of every subcommand.
 enum : int { CLI_EXIT_OK = 0, CLI_EXIT_USAGE = 1, CLI_EXIT_FILE = 2 };
@@ -29,6 +30,13 @@ int RunRender(const QStringList& args);
 int RunResave(const QStringList& args);
 
 // Helpers shared by the subcommands.
+
+// Reads the arguments of `command` (without the command's name) with the
+// subcommand's own parser, which holds its options; -h and --help are added
+// here, and "--" ends the options. False: the caller returns `*status` at
+// once, the help having been printed (0) or a usage error reported (1).
+bool ParseArguments(QCommandLineParser& parser, const char* command, const QStringList& args,
+                    int* status);
 
 // Opens `path` as the editor does; on failure prints one line naming the file
 // to standard error and returns false.

@@ -1,5 +1,7 @@
 #include <cstdio>
 
+#include <QCommandLineParser>
+
 #include "commands.h"
 #include "wendrel_doc.h"
 
@@ -38,9 +40,13 @@ QByteArray Escaped(const std::string& text) {
 }  // namespace
 
 int RunInfo(const QStringList& args) {
-  if (args.size() != 1) return UsageError("info", "expects exactly one file");
+  QCommandLineParser parser;
+  int status = CLI_EXIT_OK;
+  if (!ParseArguments(parser, "info", args, &status)) return status;
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != 1) return UsageError("info", "expects exactly one file");
   CWendrelDoc doc;
-  if (!OpenDocument(doc, args[0])) return CLI_EXIT_FILE;
+  if (!OpenDocument(doc, files[0])) return CLI_EXIT_FILE;
   const COptionDlg& s = doc.Settings();
   const CRect& r = doc.WindowRect();
   const CNetwork& net = doc.GetNetwork();

@@ -1,7 +1,10 @@
 // wendrel-cli: the headless driver of the document layer, for scripts.
 #include <cstdio>
+#include <new>
 
 #include "commands.h"
+#include "file_access.h"
+#include "texts_doc.h"
 
 namespace {
 
@@ -16,13 +19,16 @@ void PrintHelp(FILE* out) {
                  QByteArray(c.summary).replace("\n", "\n      ").constData());
   std::fputs(
       "\nErrors go to standard error, one line each. Exit status: 0 on success,\n"
-      "1 for wrong usage, 2 for a file that cannot be opened, read or written.\n",
+      "1 for wrong usage, 2 for a file that cannot be opened, read or written\n"
+      "(or too little memory).\n",
       out);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit then fails like a full disk.
+  IgnoreFileSizeLimitSignal();
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   if (args.isEmpty()) {
@@ -36,8 +42,12 @@ int main(int argc, char** argv) {
   }
   for (const CliCommand& c : Commands()) {
     if (name != QLatin1String(c.name)) continue;
-    if (args.size() == 1 && IsHelp(args[0])) return PrintCommandHelp(c.name);
-    return c.run(args);
+    try {
+      return c.run(args);
+    } catch (const std::bad_alloc&) {
+      std::fprintf(stderr, "wendrel-cli: %s\n", TEXT_DOC_OUT_OF_MEMORY);
+      return CLI_EXIT_FILE;
+    }
   }
   std::fprintf(stderr, "wendrel-cli: unknown command '%s' (see wendrel-cli --help)\n",
                name.toLocal8Bit().constData());

@@ -1,9 +1,9 @@
 // wendrel-cli render: the drawing of a network file as a picture, painted
 // by the same code as the editor's view.
-#include <cmath>
 #include <cstdio>
 #include <memory>
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,10 +18,16 @@
 #include "variables.h"
 #include "view_mapping.h"
 #include "wendrel_doc.h"
+#include "zoom_limits.h"
 
 namespace {
 
 enum class Format { Png, Svg, Pdf };
+
+// A raster picture is held whole in memory at four bytes a pixel while it is
+// drawn and compressed: beyond this many pixels (512 MiB) a vector format
+// serves better.
+constexpr qint64 kMaxRasterPixels = qint64{1} << 27;
 
 bool FormatFor(const QString& path, Format* format) {
   const QString ext = QFileInfo(path).suffix().toLower();
@@ -58,9 +64,7 @@ struct GuiApp {
 void Paint(QPainter& painter, CWendrelDoc& doc, QSize scaled) {
   painter.setTransform(CViewMapping::ForScreen(doc.GetDocSize(), scaled, {0, 0}).Transform());
   NetworkScene scene;
-  scene.m_drawing.m_network = &doc.GetNetwork();
-  scene.m_drawing.m_showNodeInfo = doc.Settings().m_showNodeInfo != 0;
-  scene.m_drawing.m_showArcInfo = doc.Settings().m_showArcInfo != 0;
+  scene.m_drawing = doc.Drawing();  // a file just read has nothing selected
   scene.m_background = &doc.Background();
   PaintNetwork(painter, scene);
 }
@@ -105,26 +109,19 @@ bool Write(Format format, const QString& out, CWendrelDoc& doc, QSize scaled) {
 }  // namespace
 
 int RunRender(const QStringList& args) {
-  QStringList files;
-  QString zoomText;
-  for (int i = 0; i < args.size(); ++i) {
-    if (args[i] == QLatin1String("--zoom")) {
-      if (++i == args.size()) return UsageError("render", "--zoom needs a factor");
-      zoomText = args[i];
-    } else if (args[i].startsWith(QLatin1String("--zoom="))) {
-      zoomText = args[i].mid(7);
-    } else if (args[i].startsWith(QLatin1Char('-')) && args[i].size() > 1) {
-      return UsageError("render", QStringLiteral("unknown option '%1'").arg(args[i]));
-    } else {
-      files << args[i];
-    }
-  }
+  QCommandLineParser parser;
+  const QCommandLineOption zoomOption(QStringLiteral("zoom"), QString(), QStringLiteral("Z"));
+  parser.addOption(zoomOption);
+  int status = CLI_EXIT_OK;
+  if (!ParseArguments(parser, "render", args, &status)) return status;
+  const QStringList files = parser.positionalArguments();
   if (files.size() != 2) return UsageError("render", "give the network file and the picture file");
   Format format;
   if (!FormatFor(files[1], &format))
     return UsageError("render", "the picture file must end in .png, .svg or .pdf");
   double zoom = 1.0;
-  if (!zoomText.isNull()) {
+  if (parser.isSet(zoomOption)) {
+    const QString zoomText = parser.value(zoomOption);
     const std::string text = zoomText.toStdString();
     if (ReadNumberC(text, &zoom) != text.size() || text.empty())
       return UsageError("render", QStringLiteral("--zoom takes a number, not '%1'").arg(zoomText));
@@ -133,18 +130,27 @@ int RunRender(const QStringList& args) {
   CWendrelDoc doc;
   if (!OpenDocument(doc, files[0])) return CLI_EXIT_FILE;
   doc.SetZoom(zoom);  // the file's own zoom is the editor's, not the picture's
-  // The same limits as the editor's zoom: 2 to 32767 pixels per side.
-  const QSize docSize = doc.GetDocSize();
-  const double w = std::trunc(docSize.width() * doc.GetZoom());
-  const double h = std::trunc(docSize.height() * doc.GetZoom());
-  if (!(w >= 2 && w <= 32767 && h >= 2 && h <= 32767))
-    return UsageError("render", QStringLiteral("the picture would be %1 x %2 pixels; each side "
-                                               "must be 2 to 32767")
-                                    .arg(w)
-                                    .arg(h));
+  // The same limits as the editor's zoom.
+  const ScaledExtent scaled = ScaleDocSize(doc.Settings().m_width, doc.Settings().m_height, zoom);
+  const QString size =
+      QStringLiteral("%1 x %2 pixels")
+          .arg(QString::number(scaled.width, 'f', 0), QString::number(scaled.height, 'f', 0));
+  if (!WithinZoomLimits(scaled, ZoomLimit::Both))
+    return UsageError("render",
+                      QStringLiteral("the picture would be %1; each side must be %2 to %3")
+                          .arg(size)
+                          .arg(kMinScaledSide)
+                          .arg(kMaxScaledSide));
+  if (format == Format::Png && scaled.width * scaled.height > kMaxRasterPixels)
+    return UsageError("render", QStringLiteral("the picture would be %1, more than the %2 a PNG "
+                                               "may have; write .svg or .pdf, or give a smaller "
+                                               "--zoom")
+                                    .arg(size)
+                                    .arg(kMaxRasterPixels));
   GuiApp app;
   doc.LoadBackground();
-  if (!Write(format, files[1], doc, QSize(int(w), int(h)))) {
+  const QSize pixels(static_cast<int>(scaled.width), static_cast<int>(scaled.height));
+  if (!Write(format, files[1], doc, pixels)) {
     PrintFileError(files[1], QStringLiteral("cannot write the picture"));
     return CLI_EXIT_FILE;
   }

@@ -1,9 +1,12 @@
 #include "options_window.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -15,6 +18,7 @@
 
 #include "dialog_units.h"
 #include "field_exchange.h"
+#include "file_access.h"
 #include "message_box.h"
 #include "option_settings.h"
 #include "texts_dialogs.h"
@@ -128,6 +132,7 @@ COptionsWindow::COptionsWindow(COptionDlg& settings, QWidget* parent)
 void COptionsWindow::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) {
     UpdateData(false);
+    m_shownPath = m_bitmapEdit->text();
     m_showNodeInfoCheck->setFocus(Qt::OtherFocusReason);
   }
   QDialog::showEvent(event);
@@ -187,6 +192,14 @@ void COptionsWindow::accept() {
     m_variablesEdit->setFocus(Qt::OtherFocusReason);
     return;
   }
+  // A background path typed in (not the one the dialog opened with) must name
+  // a picture that can be shown.
+  const QString path = m_bitmapEdit->text();
+  if (!path.isEmpty() && path != m_shownPath && !CheckBackground(path)) {
+    m_bitmapEdit->setFocus(Qt::OtherFocusReason);
+    m_bitmapEdit->selectAll();
+    return;
+  }
   QDialog::accept();
 }
 
@@ -203,18 +216,39 @@ void COptionsWindow::SetFileDialogRunner(FileDialogRunner runner) {
   Runner() = std::move(runner);
 }
 
+QStringList COptionsWindow::BackgroundFilters() {
+  QStringList patterns;
+  for (const QByteArray& format : QImageReader::supportedImageFormats())
+    patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+  return {Text(texts::kBitmapFilter), Text(texts::kPictureFilter).arg(patterns.join(' '))};
+}
+
+bool COptionsWindow::CheckBackground(const QString& path) {
+  QImage picture;
+  QString error;
+  if (ReadPicture(path, &picture, &error)) return true;
+  ShowDialogWarning(this, error);
+  return false;
+}
+
 void COptionsWindow::OnBrowse() {
   QFileDialog dialog(this);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setNameFilter(Text(texts::kBitmapFilter));
+  // The bitmap filter first, as it has always been; every picture the
+  // reader knows beside it.
+  dialog.setNameFilters(BackgroundFilters());
   dialog.setDefaultSuffix(QStringLiteral("bmp"));
   const int result = Runner() ? Runner()(dialog) : dialog.exec();
   if (result != QDialog::Accepted) return;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return;
-  m_settings.m_bitmapPath = QFileInfo(files.front()).absoluteFilePath().toStdString();
+  const QString path = QFileInfo(files.front()).absoluteFilePath();
+  // A picture that cannot be shown would only show nothing: say why instead.
+  if (!CheckBackground(path)) return;
+  m_settings.m_bitmapPath = path.toStdString();
   UpdateData(false);
+  m_shownPath = m_bitmapEdit->text();
 }
 
 QSize COptionsWindow::FitSize(QSize clientSize) {
@@ -222,10 +256,21 @@ QSize COptionsWindow::FitSize(QSize clientSize) {
                clientSize.height() - 47 > 100 ? clientSize.height() - 47 : 100);
 }
 
+QSize COptionsWindow::FitAreaSize(QSize area) {
+  return QSize(std::max(area.width(), 100), std::max(area.height(), 100));
+}
+
 void COptionsWindow::OnFitToWindow() {
-  const QWidget* owner = parentWidget();
-  if (!owner) return;
-  const QSize size = FitSize(ClientSize(owner->window()));
+  QSize size;
+  if (m_fitArea) {
+    // The view's own area: the frame's client area less fixed allowances
+    // for the bars misses it by a few pixels, and scroll bars appear.
+    size = FitAreaSize(m_fitArea());
+  } else {
+    const QWidget* owner = parentWidget();
+    if (!owner) return;
+    size = FitSize(ClientSize(owner->window()));
+  }
   m_widthEdit->setText(QString::number(size.width()));
   m_heightEdit->setText(QString::number(size.height()));
 }

@@ -29,13 +29,22 @@ class COptionsWindow : public QDialog {
   // Browse button: picks a bitmap file into the record, then refreshes every
   // field from the record.
   void OnBrowse();
-  // Fit button: proposes the owner's client size as the document size.
+  // Fit button: proposes as the document size the area the view shows
+  // without scroll bars (or, without a fit area, the owner's client size).
   void OnFitToWindow();
+  // The area for the fit button, in document units; asked at each click.
+  void SetFitArea(std::function<QSize()> area) { m_fitArea = std::move(area); }
 
   // The document size proposed for a client area of that size.
   static QSize FitSize(QSize clientSize);
+  // The document size proposed for an area of the view of that size.
+  static QSize FitAreaSize(QSize area);
 
   void accept() override;
+
+  // The browse dialog's filters: bitmaps, then every picture format the
+  // image reader knows.
+  static QStringList BackgroundFilters();
 
   // Shows the prepared file dialog and returns its result; replaceable for
   // the whole process (an empty function restores exec()).
@@ -46,7 +55,12 @@ class COptionsWindow : public QDialog {
   void showEvent(QShowEvent* event) override;
 
  private:
+  // True when `path` names a picture that can be shown; otherwise says why.
+  bool CheckBackground(const QString& path);
+
   COptionDlg& m_settings;
+  std::function<QSize()> m_fitArea;
+  QString m_shownPath;  // the background path as the dialog last filled it in
   QCheckBox* m_showNodeInfoCheck;
   QCheckBox* m_showArcInfoCheck;
   QLineEdit* m_iterationsEdit;

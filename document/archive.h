@@ -53,6 +53,8 @@ class CArchive {
   double ReadDouble();
   // Either form of text, returned as UTF-8.
   std::string ReadString();
+  // Bytes read so far.
+  size_t Position() const { return m_pos; }
   // Bytes not read yet.
   size_t Remaining() const { return static_cast<size_t>(m_buffer.size()) - m_pos; }
   // Fails with badFormat unless `count` records of at least `minBytes` each

@@ -45,7 +45,7 @@ void WriteNetwork(CArchive& ar, CNetwork& net) {
   }
 }
 
-void ReadNetwork(CArchive& ar, CNetwork& net) {
+void ReadNetwork(CArchive& ar, CNetwork& net, std::atomic<size_t>* progress) {
   const int32_t nodeCount = ar.ReadInt32();
   ar.CheckCount(nodeCount, kMinNodeBytes);
   const size_t nodes = static_cast<size_t>(std::max(nodeCount, 0));
@@ -55,6 +55,7 @@ void ReadNetwork(CArchive& ar, CNetwork& net) {
     CNetNode node;
     ReadNode(ar, node);
     builder.AddNode(node);
+    if (progress && (i & 4095) == 0) progress->store(ar.Position(), std::memory_order_relaxed);
   }
   const int32_t arcCount = ar.ReadInt32();
   ar.CheckCount(arcCount, kMinArcBytes);
@@ -66,6 +67,7 @@ void ReadNetwork(CArchive& ar, CNetwork& net) {
     if (from < 0 || from >= nodeCount || to < 0 || to >= nodeCount)
       throw CArchiveException(CArchiveException::badFormat);
     builder.AddArc(arc, static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+    if (progress && (i & 4095) == 0) progress->store(ar.Position(), std::memory_order_relaxed);
   }
   builder.Finish();
 }

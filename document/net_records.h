@@ -1,5 +1,8 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+
 #include "network.h"
 
 class CArchive;
@@ -18,4 +21,5 @@ void WriteNetwork(CArchive& ar, CNetwork& net);
 // Replaces the contents of `net`. Throws CArchiveException for a count the
 // rest of the bytes cannot hold and for an arc end outside the node list; a
 // second arc between the same two nodes is dropped.
-void ReadNetwork(CArchive& ar, CNetwork& net);
+// `progress`, if given, follows the bytes read, now and then.
+void ReadNetwork(CArchive& ar, CNetwork& net, std::atomic<size_t>* progress = nullptr);

@@ -1,13 +1,36 @@
 #pragma once
 
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
 #include <QByteArray>
 #include <QString>
 
-class CNetwork;
-class COptionDlg;
+#include "command_ids.h"
+#include "geometry.h"
+#include "network.h"
+#include "option_settings.h"
 
-// The whole file at `path`, or false with the message to show.
-bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error);
+class CArchive;
+
+// What a ".net" file holds, read apart from any document.
+struct CDocumentContents {
+  CNetwork net;
+  COptionDlg settings;
+  double zoom = 1.0;
+  CRect windowRect;
+  int32_t version = WENDREL_VERSION;
+};
+
+// Reads the contents of a ".net" file from `ar` (on any thread). Throws
+// CArchiveException for what is no network, std::bad_alloc when memory runs
+// out. `progress`, if given, follows the bytes read now and then.
+void ReadDocumentContents(CArchive& ar, CDocumentContents& read,
+                          std::atomic<size_t>* progress = nullptr);
+// The same from the file's bytes; empty bytes are an empty document.
+void ReadDocumentContents(const QByteArray& bytes, CDocumentContents& read,
+                          std::atomic<size_t>* progress = nullptr);
 
 // Reads a ".net" file into `net` and `settings` only: no document, no
 // history and no propagation, for tools that compute something else from the

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include "file_access.h"
 #include "propagation_runner.h"
 #include "texts_doc.h"
 #include "variables.h"
@@ -373,13 +374,20 @@ void CWendrelDoc::DeleteContents() {
 bool CWendrelDoc::LoadBackground() {
   m_background = QImage();
   if (m_settings.m_bitmapPath.empty()) return false;
-  // The path comes from the file; reading a pipe or a device could block.
-  const QString path = QString::fromStdString(m_settings.m_bitmapPath);
-  if (!QFileInfo(path).isFile()) return false;
-  QImage image(path);
-  if (image.isNull()) return false;
-  m_background = std::move(image);
-  return true;
+  // The path comes from the file: the picture is read so that no file can
+  // block the program, and a failure shows nothing.
+  QString ignored;
+  return ReadPicture(QString::fromStdString(m_settings.m_bitmapPath), &m_background, &ignored);
+}
+
+NetworkDrawing CWendrelDoc::Drawing() const {
+  NetworkDrawing drawing;
+  drawing.m_network = &m_net;
+  drawing.m_showNodeInfo = m_settings.m_showNodeInfo != 0;
+  drawing.m_showArcInfo = m_settings.m_showArcInfo != 0;
+  drawing.m_selNodes = &m_selNodes;
+  drawing.m_selArcs = &m_selArcs;
+  return drawing;
 }
 
 QSize CWendrelDoc::GetDocSize() const {

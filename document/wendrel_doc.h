@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,12 +15,14 @@
 #include "command_target.h"
 #include "document_host.h"
 #include "edit_journal.h"
+#include "net_draw.h"
 #include "network.h"
 #include "option_settings.h"
 #include "propagate.h"
 
 class CArchive;
 class CPropagationRunner;
+struct CDocumentContents;
 
 // The open document: the live network with its edit history, the settings,
 // the selection, the zoom and the background picture. It owns no widget.
@@ -56,6 +60,11 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   // What a save writes when no window is there to ask.
   void SetWindowRect(const CRect& r) { m_windowRect = r; }
   int32_t FileVersion() const { return m_fileVersion; }
+
+  // What a paint of the document shows besides the background picture: the
+  // live network, the label switches and the selection. The screen, the
+  // printer and the command-line tool all draw this.
+  NetworkDrawing Drawing() const;
 
   // Size of the drawing area in logical units, and scaled by the zoom (each
   // product truncated toward zero, saturating at the ends of int).
@@ -144,12 +153,18 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   // empty path, or one that names no readable picture, leaves none (false).
   bool LoadBackground();
   void OnNewDocument();
-  // False: `error` receives the message to show (the caller shows it) and
-  // the open document is kept as it was when the file could not be read.
-  bool OnOpenDocument(const QString& path, QString* error);
+  // False: `error` receives the message to show (the caller shows it); the
+  // document is as after New when the file was no network, and as it was
+  // when the file could not be read or needed more memory than there is.
+  // With `tick`, the file is read on a worker thread and `tick` is called on
+  // this one every few milliseconds with the part read (0 to 1), for a
+  // progress display.
+  bool OnOpenDocument(const QString& path, QString* error,
+                      const std::function<void(double)>& tick = nullptr);
   // Writes a temporary file beside `path` and puts it in place only when all
-  // of it was written. False: `error` receives the message, the previous file
-  // is intact and the document stays modified.
+  // of it was written (in a folder that refuses a temporary file, the file
+  // itself is written). False: `error` receives the message with its reason,
+  // the previous file is intact and the document stays modified.
   bool OnSaveDocument(const QString& path, QString* error);
   const QString& GetPathName() const { return m_pathName; }
   void SetPathName(const QString& path);
@@ -204,6 +219,11 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   void ShowStateResults();
   void EmitContentsChanged();
   bool ReadContents(const QByteArray& bytes);
+  // The contents of a file, read apart and taken only when all was read;
+  // the variable map stays.
+  void TakeContents(CDocumentContents& read);
+  // The main window takes the size of the rectangle read.
+  void ResizeHostWindow();
   bool SelectionHolds(NodeHandle node) const { return m_selNodes.contains(node); }
 
   IDocumentHost* m_host = nullptr;

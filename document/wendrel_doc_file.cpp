@@ -1,12 +1,15 @@
 // Reading and writing ".net" files.
 #include <algorithm>
+#include <chrono>
 #include <climits>
-
-#include <QSaveFile>
+#include <new>
+#include <thread>
 
 #include "archive.h"
+#include "file_access.h"
 #include "net_records.h"
 #include "network_file.h"
+#include "propagation_runner.h"
 #include "texts_doc.h"
 #include "wendrel_doc.h"
 
@@ -24,37 +27,60 @@ QString WithReason(const char* text, const QString& reason) {
 
 }  // namespace
 
+void CWendrelDoc::TakeContents(CDocumentContents& read) {
+  m_runner->Cancel();
+  m_journal.Reset();
+  m_selNodes.clear();
+  m_selArcs.clear();
+  m_net = std::move(read.net);
+  // The variable map is neither reset nor read with a file.
+  VariableMap variables = std::move(m_settings.m_variables);
+  m_settings = std::move(read.settings);
+  m_settings.m_variables = std::move(variables);
+  m_zoom = read.zoom;
+  m_windowRect = read.windowRect;
+  m_fileVersion = read.version;
+}
+
+void CWendrelDoc::ResizeHostWindow() {
+  if (!m_host) return;
+  const CRect& r = m_windowRect;
+  m_host->ResizeMainWindow(ClampToInt(int64_t{r.right} - r.left),
+                           ClampToInt(int64_t{r.bottom} - r.top));
+}
+
 void CWendrelDoc::Serialize(CArchive& ar) {
-  CRect& r = m_windowRect;
   if (ar.IsStoring()) {
+    CRect& r = m_windowRect;
     if (m_host) r = m_host->GetMainWindowRect();
     ar << static_cast<int32_t>(WENDREL_VERSION) << m_zoom;
     ar << r.left << r.top << r.right << r.bottom;
     m_settings.Serialize(ar);
-    WriteNetwork(ar, GetNetwork());
-  } else {
-    ar >> m_fileVersion >> m_zoom;
-    ar >> r.left >> r.top >> r.right >> r.bottom;
-    if (m_host)
-      m_host->ResizeMainWindow(ClampToInt(int64_t{r.right} - r.left),
-                               ClampToInt(int64_t{r.bottom} - r.top));
-    m_settings.Serialize(ar);
-    ReadNetwork(ar, m_net);
-    m_journal.TouchCurrentState();
-    StartComputation();
+    WriteNetwork(ar, m_net);
+    return;
   }
+  CDocumentContents read;
+  ReadDocumentContents(ar, read, nullptr);
+  TakeContents(read);
+  ResizeHostWindow();
+  m_journal.TouchCurrentState();
+  StartComputation();
 }
 
 bool CWendrelDoc::ReadContents(const QByteArray& bytes) {
   DeleteContents();
-  if (bytes.isEmpty()) return true;  // an empty file is an empty document
   try {
-    CArchive ar(bytes);
-    Serialize(ar);
-    return true;
+    CDocumentContents read;
+    ReadDocumentContents(bytes, read, nullptr);
+    TakeContents(read);
   } catch (const CArchiveException&) {
     return false;
   }
+  ResizeHostWindow();
+  m_journal.TouchCurrentState();
+  StartComputation();
+  EmitContentsChanged();
+  return true;
 }
 
 bool CWendrelDoc::LoadFromBuffer(const QByteArray& bytes, QString* error) {
@@ -70,39 +96,88 @@ QByteArray CWendrelDoc::SaveToBuffer() {
   return ar.Buffer();
 }
 
-bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error) {
+bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error,
+                                 const std::function<void(double)>& tick) {
+  // The file is read into contents of their own, so that a file that cannot
+  // be read, or memory that runs out half-way, leaves the open document and
+  // the user's unsaved work as they were.
+  enum class Outcome { Read, Unreadable, NoNetwork, OutOfMemory };
   QString message;
-  QByteArray bytes;
-  // A file that cannot be read leaves the open document untouched: nothing
-  // of it has been replaced yet, and the user's unsaved work must survive a
-  // mistyped name or a recent file that has gone.
-  if (!ReadWholeFile(path, &bytes, &message)) {
-    if (error) *error = message;
-    return false;
+  size_t total = 0;
+  std::atomic<size_t> progress{0};
+  auto read = std::make_unique<CDocumentContents>();
+  auto readFile = [&]() -> Outcome {
+    try {
+      QByteArray bytes;
+      if (!ReadWholeFile(path, &bytes, &message)) return Outcome::Unreadable;
+      total = static_cast<size_t>(bytes.size());
+      ReadDocumentContents(bytes, *read, &progress);
+      return Outcome::Read;
+    } catch (const CArchiveException&) {
+      return Outcome::NoNetwork;
+    } catch (const std::bad_alloc&) {
+      return Outcome::OutOfMemory;
+    }
+  };
+  Outcome outcome;
+  if (!tick) {
+    outcome = readFile();
+  } else {
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+      outcome = readFile();
+      done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+      const size_t all = total;
+      tick(all ? std::min(1.0, static_cast<double>(progress.load()) / static_cast<double>(all)) : 0.0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    reader.join();
   }
-  if (ReadContents(bytes)) {
-    SetPathName(path);
-    SetModifiedFlag(false);
-    // The view's initial update, now with the size, zoom and picture read.
-    emit documentReset();
-    return true;
+  switch (outcome) {
+    case Outcome::Read:
+      break;
+    case Outcome::Unreadable:
+      if (error) *error = message;
+      return false;
+    case Outcome::NoNetwork:
+      // A file that is no network starts afresh, as it always has.
+      read.reset();
+      OnNewDocument();
+      if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+      return false;
+    case Outcome::OutOfMemory:
+      if (error) *error = QString::fromUtf8(TEXT_DOC_OUT_OF_MEMORY);
+      return false;
   }
-  // Reading has already replaced the contents: start afresh.
-  OnNewDocument();
-  if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
-  return false;
+  TakeContents(*read);
+  read.reset();
+  SetPathName(path);
+  SetModifiedFlag(false);
+  ResizeHostWindow();
+  // The drawing shows at once; the results follow.
+  m_journal.TouchCurrentState();
+  StartComputation();
+  // The view's initial update, with the size, zoom and picture read.
+  emit documentReset();
+  EmitContentsChanged();
+  emit settingsChanged();
+  emit zoomChanged();
+  return true;
 }
 
 bool CWendrelDoc::OnSaveDocument(const QString& path, QString* error) {
-  const QByteArray bytes = SaveToBuffer();
-  QSaveFile file(path);
-  // Unbuffered, so that a write cut short by a full disk shows in the count:
-  // a short flush inside commit() would go unreported and replace the file.
-  const bool written =
-      file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
-  if (!written || !file.commit()) {
-    // Without a commit the temporary file goes and the target stays as it was.
-    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, file.errorString());
+  QByteArray bytes;
+  try {
+    bytes = SaveToBuffer();
+  } catch (const std::bad_alloc&) {
+    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, QString::fromUtf8(TEXT_DOC_OUT_OF_MEMORY));
+    return false;
+  }
+  QString reason;
+  if (!WriteWholeFile(path, bytes, &reason)) {
+    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, reason);
     return false;
   }
   SetPathName(path);

@@ -1,12 +1,25 @@
 #include "geometry.h"
 
+namespace {
+
+// (s + t) / 2 − (s − t) / 10 of one axis, each sum and difference wrapped to
+// 32 bits before it is divided, as 32-bit arithmetic has always done.
+int32_t LabelAxis(int32_t s, int32_t t) {
+  const int32_t half = WrapToInt32(int64_t{s} + t) / 2;
+  const int32_t tenth = WrapToInt32(int64_t{s} - t) / 10;
+  return WrapToInt32(int64_t{half} - tenth);
+}
+
+}  // namespace
+
 CPoint ArcLabelPoint(CPoint s, CPoint t) {
-  return {(s.x + t.x) / 2 - (s.x - t.x) / 10, (s.y + t.y) / 2 - (s.y - t.y) / 10};
+  return {LabelAxis(s.x, t.x), LabelAxis(s.y, t.y)};
 }
 
 CRect ArcHitBox(CPoint s, CPoint t) {
   const CPoint l = ArcLabelPoint(s, t);
-  return {l.x - 30, l.y - 30, l.x + 30, l.y + 30};
+  return {WrapToInt32(int64_t{l.x} - 30), WrapToInt32(int64_t{l.y} - 30),
+          WrapToInt32(int64_t{l.x} + 30), WrapToInt32(int64_t{l.y} + 30)};
 }
 
 int Cp932Length(std::string_view utf8) {

@@ -21,6 +21,15 @@ struct CRect {
   friend bool operator==(const CRect&, const CRect&) = default;
 };
 
+// Coordinates are 32-bit and the geometry has always been computed in 32-bit
+// arithmetic, which wraps around near the ends of the range. The sums are
+// formed in 64 bits and brought back with this two's-complement wrap, so that
+// a position near the ends gives the same (wrapped) shape as it always has,
+// without relying on signed overflow.
+constexpr int32_t WrapToInt32(int64_t v) {
+  return static_cast<int32_t>(v);
+}
+
 // Where an arc's label starts: one tenth of the distance past the middle,
 // toward the target, in truncating integer arithmetic.
 CPoint ArcLabelPoint(CPoint s, CPoint t);

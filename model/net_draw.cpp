@@ -35,6 +35,12 @@ std::string NodeLabel(const CNetNode& node) {
   return text;
 }
 
+// Where a node's label starts: beside a state's circle, at a comment's corner.
+CPoint LabelPoint(const CNetNode& node) {
+  const int offset = node.m_kind < NODE_COMMENT ? 15 : 0;
+  return {WrapToInt32(int64_t{node.m_pos.x} + offset), node.m_pos.y};
+}
+
 std::string ArcLabel(const CNetArc& arc) {
   return arc.m_var.empty() ? FormatFixed(arc.m_prob, 2) : std::string(AsCString(arc.m_var));
 }
@@ -85,10 +91,7 @@ struct Extent {
 CRect NodeExtent(const CNetNode& node, bool showInfo) {
   const CRect b = node.GetBounds();
   Extent e{b.left, b.top, int64_t(b.right) + 1, int64_t(b.bottom) + 1};
-  if (showInfo) {
-    const int offset = node.m_kind < NODE_COMMENT ? 15 : 0;
-    e.AddLabel({node.m_pos.x + offset, node.m_pos.y}, NodeLabelLengthBound(node));
-  }
+  if (showInfo) e.AddLabel(LabelPoint(node), NodeLabelLengthBound(node));
   return e.ToRect();
 }
 
@@ -110,10 +113,10 @@ std::string FormatFixed(double value, int decimals) {
 }
 
 void CNetNode::Draw(CDrawContext& dc, bool showInfo) const {
-  int offset = 0;
   if (m_kind < NODE_COMMENT) {
     CRect r = GetBounds();
-    r = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    r = {WrapToInt32(int64_t{r.left} + 2), WrapToInt32(int64_t{r.top} + 2),
+         WrapToInt32(int64_t{r.right} - 2), WrapToInt32(int64_t{r.bottom} - 2)};
     if (m_kind == NODE_INITIAL) {
       const DcBrush old = dc.SelectBrush(DcBrush::SolidBrush(0));
       dc.Ellipse(r);
@@ -121,10 +124,9 @@ void CNetNode::Draw(CDrawContext& dc, bool showInfo) const {
     } else {
       dc.Ellipse(r);
     }
-    offset = 15;
   }
   if (!showInfo) return;
-  dc.TextOut({m_pos.x + offset, m_pos.y}, NodeLabel(*this));
+  dc.TextOut(LabelPoint(*this), NodeLabel(*this));
 }
 
 void CNetNode::DrawSelection(CDrawContext& dc) const {

@@ -6,9 +6,12 @@
 #include <vector>
 
 CRect CNetNode::GetBounds() const {
-  const CPoint p = m_pos;
-  if (m_kind == NODE_COMMENT) return {p.x, p.y, p.x + 8 * Cp932Length(m_name) + 4, p.y + 18};
-  return {p.x - 10, p.y - 10, p.x + 10, p.y + 10};
+  const int64_t x = m_pos.x;
+  const int64_t y = m_pos.y;
+  if (m_kind == NODE_COMMENT)
+    return {m_pos.x, m_pos.y, WrapToInt32(x + 8 * int64_t{Cp932Length(m_name)} + 4),
+            WrapToInt32(y + 18)};
+  return {WrapToInt32(x - 10), WrapToInt32(y - 10), WrapToInt32(x + 10), WrapToInt32(y + 10)};
 }
 
 namespace {

@@ -34,6 +34,11 @@ inline constexpr const char* kOpenCaption = "開く";
 inline constexpr const char* kSaveAsCaption = "名前を付けて保存";
 inline constexpr const char* kSavePrompt = "%1 への変更を保存しますか?";
 inline constexpr const char* kPrintFailed = "印刷を開始できませんでした。";
+inline constexpr const char* kNoPrinter = "使用できるﾌﾟﾘﾝﾀがありません。";
+inline constexpr const char* kNoSuchPrinter = "ﾌﾟﾘﾝﾀ \"%1\" が見つかりません。";
+inline constexpr const char* kNoFileToPrint = "印刷するﾌｧｲﾙを指定してください。";
+inline constexpr const char* kPdfNeedsPrint =
+    "-pdf には出力するPDFﾌｧｲﾙ名を付け、-p と共に指定してください。";
 inline constexpr const char* kUnregisterDone =
     "Wendrel はｼｽﾃﾑに登録情報を書き込まないため、削除するものはありません。";
 

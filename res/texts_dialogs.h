@@ -29,6 +29,7 @@ inline constexpr const char* kVariables = "変数(&X)";
 inline constexpr const char* kBackground = "背景(&B)";
 inline constexpr const char* kBrowse = "参照...(&R)";
 inline constexpr const char* kBitmapFilter = "Bitmap ﾌｧｲﾙ(*.bmp)";
+inline constexpr const char* kPictureFilter = "画像ﾌｧｲﾙ(%1)";
 
 // Node and arc dialogs.
 inline constexpr const char* kNodeCaption = "ﾉｰﾄﾞ";

@@ -8,6 +8,7 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   libeigen3-dev  # sparse linear algebra of the chain analysis
   clang libclang-rt-14-dev
   fp-utils  # chmcmd, the compiler of the help file
+  libchm-bin  # extract_chmLib: the tests read the compiled help file's index
   poppler-utils libx11-dev)  # printed pages checked as pictures; keyboard lights
 if [ "${1:-}" = "--bench" ]; then
   # The analysis benchmark compares with a SciPy script (bench/analysis_vs_scipy.sh).

@@ -18,6 +18,7 @@ cp "$root"/fuzz/corpus/* "$scratch"/
 mkdir -p "$build/findings"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 echo "== fuzzing the .net reader for ${seconds}s"
 # Inputs stay small (a few KiB); a single allocation past 64 MiB, a run past

@@ -1,5 +1,8 @@
 // Editing through dialogs: the double-click on the selection and the
 // options command.
+#include <climits>
+#include <cmath>
+
 #include "arc_dlg.h"
 #include "input_dlg.h"
 #include "net_draw.h"
@@ -49,8 +52,23 @@ void CWendrelView::OnLButtonDblClk() {
                          dlg.m_probText.toStdString());
 }
 
+QSize CWendrelView::FitArea() const {
+  // The largest document size whose scaled size fits the viewport without
+  // scroll bars at the current zoom.
+  const QSize pixels = maximumViewportSize();
+  const double zoom = m_doc.GetZoom();
+  auto side = [zoom](int available) {
+    if (!(zoom > 0) || !std::isfinite(zoom)) return available;
+    double units = std::floor(available / zoom);
+    while (units > 0 && std::trunc(units * zoom) > available) --units;
+    return static_cast<int>(std::min(units, double(INT_MAX)));
+  };
+  return QSize(side(pixels.width()), side(pixels.height()));
+}
+
 void CWendrelView::OnOptions() {
   COptionsWindow dlg(m_doc.Settings(), window());
+  dlg.SetFitArea([this] { return FitArea(); });
   if (RunDialog(dlg) != QDialog::Accepted) return;
   m_doc.ApplySettings();
 }

@@ -1,6 +1,5 @@
 // Mapping, scroll range, zoom and the view's initial update.
 #include <algorithm>
-#include <cmath>
 
 #include <QScrollBar>
 
@@ -11,11 +10,9 @@
 #include "variables.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
+#include "zoom_limits.h"
 
 namespace {
-
-constexpr double kMinScaled = 2;
-constexpr double kMaxScaled = 32767;
 
 void SetAxis(QScrollBar* bar, int total, int visible) {
   const int page = total / 10;
@@ -59,24 +56,19 @@ void CWendrelView::scrollContentsBy(int, int) {
   Repaint();
 }
 
-bool CWendrelView::TrySetZoom(double zoom, bool checkLow, bool checkHigh) {
-  const QSize doc = m_doc.GetDocSize();
-  // Checked in doubles before any conversion, so that no factor, however
-  // large or NaN, can overflow the integer size.
-  const double w = std::trunc(doc.width() * zoom);
-  const double h = std::trunc(doc.height() * zoom);
-  if (checkHigh && !(w <= kMaxScaled && h <= kMaxScaled)) return false;
-  if (checkLow && !(w >= kMinScaled && h >= kMinScaled)) return false;
+bool CWendrelView::TrySetZoom(double zoom, ZoomLimit limit) {
+  const COptionDlg& s = m_doc.Settings();
+  if (!WithinZoomLimits(ScaleDocSize(s.m_width, s.m_height, zoom), limit)) return false;
   m_doc.SetZoom(zoom);  // the view follows the document's signal
   return true;
 }
 
 void CWendrelView::OnZoomIn() {
-  TrySetZoom(m_doc.GetZoom() * 1.25, false, true);
+  TrySetZoom(m_doc.GetZoom() * 1.25, ZoomLimit::Upper);
 }
 
 void CWendrelView::OnZoomOut() {
-  TrySetZoom(m_doc.GetZoom() * 0.8, true, false);
+  TrySetZoom(m_doc.GetZoom() * 0.8, ZoomLimit::Lower);
 }
 
 void CWendrelView::OnZoomFree() {
@@ -85,6 +77,6 @@ void CWendrelView::OnZoomFree() {
   if (RunDialog(dlg) != QDialog::Accepted) return;
   double zoom = 0.0;
   ReadNumberC(dlg.m_text.toStdString(), &zoom);
-  if (!TrySetZoom(zoom, true, true))
+  if (!TrySetZoom(zoom, ZoomLimit::Both))
     ShowDialogWarning(this, QString::fromUtf8(TEXT_VIEW_ZOOM_INVALID));
 }

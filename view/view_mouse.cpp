@@ -146,6 +146,8 @@ void CWendrelView::mousePressEvent(QMouseEvent* event) {
   }
   if (QWidget* grabber = QWidget::mouseGrabber(); grabber && grabber != viewport()) return;
   OnLButtonDown(event->modifiers() & Qt::ShiftModifier, event->position().toPoint());
+  // The commands a drag holds back go grey while it lasts.
+  if (m_drag != Drag::None) emit dragStarted();
 }
 
 void CWendrelView::OnLButtonDown(bool shift, QPoint point) {
@@ -252,20 +254,23 @@ void CWendrelView::mouseReleaseEvent(QMouseEvent* event) {
 
 void CWendrelView::EndDrag() {
   const Drag drag = m_drag;
+  if (drag == Drag::None) return;
   m_drag = Drag::None;
   switch (drag) {
     case Drag::None:
     case Drag::PressedNode:
     case Drag::Moving:
-      return;
+      break;
     case Drag::RubberBand:
       FinishRubberBand();
+      Repaint();
       break;
     case Drag::Arc:
       FinishArc();
+      Repaint();
       break;
   }
-  Repaint();
+  emit dragEnded();
 }
 
 void CWendrelView::FinishRubberBand() {

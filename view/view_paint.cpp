@@ -9,11 +9,7 @@
 
 void CWendrelView::OnDraw(QPainter& painter, const QColor& textBackground) {
   NetworkScene scene;
-  scene.m_drawing.m_network = &m_doc.GetNetwork();
-  scene.m_drawing.m_showNodeInfo = m_doc.Settings().m_showNodeInfo != 0;
-  scene.m_drawing.m_showArcInfo = m_doc.Settings().m_showArcInfo != 0;
-  scene.m_drawing.m_selNodes = &m_doc.SelectedNodes();
-  scene.m_drawing.m_selArcs = &m_doc.SelectedArcs();
+  scene.m_drawing = m_doc.Drawing();
   scene.m_background = &m_doc.Background();
   scene.m_textBackground = textBackground;
   PaintNetwork(painter, scene);

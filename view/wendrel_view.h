@@ -9,6 +9,7 @@
 #include "geometry.h"
 #include "network.h"
 #include "view_mapping.h"
+#include "zoom_limits.h"
 
 class CWendrelDoc;
 class QDialog;
@@ -67,6 +68,9 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   void OnEditCut();
   void OnEditSelectAll();
   void OnOptions();
+  // The document size, in logical units, that the view shows whole without
+  // scroll bars at the current zoom: what the options' fit button proposes.
+  QSize FitArea() const;
 
   // Printing (wendrel_view_print.cpp). A job is one page: the whole drawing
   // area fitted to the printable area, whatever the zoom and scroll. The
@@ -89,6 +93,11 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
  signals:
   // The info line for the status bar's message pane, after every paint.
   void messageText(const QString& text);
+  // A drag has started: some commands wait until it ends.
+  void dragStarted();
+  // A drag has ended, whatever ended it: the commands it held back are free
+  // again.
+  void dragEnded();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -102,7 +111,7 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
  private:
   int RunDialog(QDialog& dialog);
   // Sets the zoom if the scaled size stays within the limits asked for.
-  bool TrySetZoom(double zoom, bool checkLow, bool checkHigh);
+  bool TrySetZoom(double zoom, ZoomLimit limit);
   void Repaint();
   // The network, its marks and the drag feedback on a mapped painter.
   void OnDraw(QPainter& painter, const QColor& textBackground);

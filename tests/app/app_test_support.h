@@ -28,6 +28,8 @@ class ScriptedPrompts : public IUserPrompts {
   // cancelled.
   std::function<int(QDialog&)> dialogRunner;
   QStringList dialogClasses;
+  // Whether a window could reach a user (a display is there).
+  bool reachable = true;
 
   Answer AskYesNoCancel(QWidget*, const QString& text) override {
     questions.append(text);
@@ -46,6 +48,7 @@ class ScriptedPrompts : public IUserPrompts {
   void ShowError(QWidget*, const QString& text) override { errors.append(text); }
   void ShowInformation(QWidget*, const QString& text) override { informations.append(text); }
   QString GetOpenFileName(QWidget*, const QString&) override { return Next(openNames); }
+  bool CanReachUser() const override { return reachable; }
   QString GetSaveFileName(QWidget*, const QString&) override {
     ++saveDialogs;
     return Next(saveNames);

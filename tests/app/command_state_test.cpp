@@ -1,6 +1,7 @@
 // Which commands are enabled, and what the keys run.
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
@@ -22,6 +23,126 @@ void Press(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers,
 // One edit as the mouse makes it.
 NodeHandle Edit(CWendrelDoc& doc) {
   return doc.AddState({10, 10});
+}
+
+QPoint DeviceOf(const CWendrelView& view, CPoint p) {
+  return view.GetMapping().LogicalToDevice(p);
+}
+
+NodeHandle AddState(CWendrelDoc& doc, CPoint pos, int32_t kind = NODE_STATE) {
+  if (kind == NODE_COMMENT) {
+    doc.AddComment(pos, "note");
+    return NodeHandle(&doc.GetNetwork().Nodes().back());
+  }
+  const NodeHandle node = doc.AddState(pos);
+  doc.SetNodeProperties(node, "S", kind == NODE_INITIAL);
+  return node;
+}
+
+// The buttons a drag holds back: they go grey when it starts and must come
+// back when it ends, however it ends, even when the end repaints nothing.
+TEST_F(AppTest, ToolBarButtonsComeBackWhenADragEnds) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  CWendrelDoc& doc = m_app->GetDocument();
+  CWendrelView& view = *frame.GetView();
+  AddState(doc, {100, 100});
+  const int held[] = {ID_FILE_NEW,           ID_FILE_OPEN, ID_EDIT_CUT, ID_FILE_PRINT,
+                      ID_FILE_PRINT_PREVIEW, ID_OPTIONS,   ID_ZOOM_IN,  ID_ZOOM_OUT};
+  struct Case {
+    const char* what;
+    int mode;
+    CPoint press;
+    bool move;
+  } cases[] = {
+      {"a click on a node", ID_MODE_SELECT, {100, 100}, false},
+      {"a node moved", ID_MODE_SELECT, {100, 100}, true},
+      {"a state made by a click", ID_MODE_NODE, {300, 200}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    frame.ExecuteCommand(c.mode);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, {}, DeviceOf(view, c.press));
+    // While the button is down the drag holds the commands back, paint or
+    // no paint.
+    view.viewport()->repaint();
+    ASSERT_FALSE(frame.GetAction(ID_FILE_NEW)->isEnabled());
+    CPoint end = c.press;
+    if (c.move) {
+      end = {c.press.x + 20, c.press.y + 10};
+      QTest::mouseMove(view.viewport(), DeviceOf(view, end));
+    }
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, DeviceOf(view, end));
+    for (int id : held) {
+      QAction* action = frame.GetAction(id);
+      EXPECT_TRUE(action->isEnabled()) << id;
+      EXPECT_TRUE(frame.GetToolBar()->widgetForAction(action)->isEnabled()) << id;
+    }
+  }
+}
+
+// While the button is down no key runs a command: Tab leaves the mode under a
+// new arc alone and Ctrl+S saves nothing.
+TEST_F(AppTest, NoAcceleratorAppliesWhileTheMouseButtonIsDown) {
+  CMainFrame& frame = Start();
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  CWendrelDoc& doc = m_app->GetDocument();
+  CWendrelView& view = *frame.GetView();
+  view.setFocus();
+  const NodeHandle a = AddState(doc, {100, 100});
+  const NodeHandle b = AddState(doc, {300, 100});
+  frame.ExecuteCommand(ID_MODE_ARC);
+  m_commands.clear();
+
+  QTest::mousePress(view.viewport(), Qt::LeftButton, {}, DeviceOf(view, {100, 100}));
+  Press(&view, Qt::Key_Tab, Qt::NoModifier, "\t");
+  Press(&view, Qt::Key_S, Qt::ControlModifier);
+  Press(&view, Qt::Key_Plus, Qt::NoModifier, "+");
+  QTest::mouseMove(view.viewport(), DeviceOf(view, {300, 100}));
+  QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, DeviceOf(view, {300, 100}));
+
+  EXPECT_TRUE(m_commands.empty());
+  EXPECT_EQ(view.GetMode(), ModeArc);
+  EXPECT_TRUE(doc.GetNetwork().FindArc(a, b));
+  EXPECT_EQ(m_prompts.saveDialogs, 0);
+  EXPECT_EQ(doc.GetZoom(), 1.0);
+  EXPECT_EQ(QApplication::focusWidget(), &view);
+
+  // After the release the keys work again.
+  Press(&view, Qt::Key_Tab, Qt::NoModifier, "\t");
+  EXPECT_EQ(view.GetMode(), ModeComment);
+}
+
+// A letter that several items of a menu carry steps over all of them, the
+// disabled ones too, and Return runs the highlighted item only when it is
+// enabled.
+TEST_F(AppTest, AMenuLetterSeveralItemsCarryStepsOverAllOfThem) {
+  CMainFrame& frame = Start();
+  QApplication::setActiveWindow(&frame);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  QMenu* edit = frame.GetMenu(1);
+  QAction* redo = frame.GetAction(ID_EDIT_REDO);
+  QAction* arc = frame.GetAction(ID_MODE_ARC);
+  ASSERT_FALSE(redo->isEnabled());
+  edit->popup(frame.mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }, 5000));
+
+  const QAction* expected[] = {redo, arc, redo, arc};
+  for (const QAction* action : expected) {
+    QTest::keyClick(edit, Qt::Key_R);
+    EXPECT_EQ(edit->activeAction(), action);
+  }
+  QTest::keyClick(edit, Qt::Key_R);  // the disabled one again
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(frame.GetView()->GetMode(), ModeSelect);
+  EXPECT_TRUE(m_commands.empty());
+  ASSERT_TRUE(edit->isVisible());
+  QTest::keyClick(edit, Qt::Key_R);
+  QTest::keyClick(edit, Qt::Key_Return);
+  EXPECT_EQ(frame.GetView()->GetMode(), ModeArc);
+  EXPECT_EQ(m_commands, (std::vector<std::pair<int, bool>>{{ID_MODE_ARC, true}}));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !edit->isVisible(); }, 5000));
 }
 
 TEST_F(AppTest, CopyAndPasteStayDisabledInMenuToolBarAndKeysWhateverIsSelected) {

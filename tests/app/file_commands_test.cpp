@@ -10,8 +10,14 @@
 #include <QUrl>
 #include <functional>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "app_test_support.h"
 #include "command_ids.h"
+#include "failing_allocator.h"
 #include "network.h"
 #include "wendrel_doc.h"
 
@@ -242,6 +248,56 @@ TEST_F(AppTest, OpenReadsTheFileOrShowsWhyNot) {
                         m_app->GetRecentFileList()[0] == QFileInfo(c.path).absoluteFilePath();
     EXPECT_EQ(listed, c.remembered);
   }
+}
+
+// A file that needs more memory than there is: a message, and the work that
+// was open stays in the editor.
+TEST_F(AppTest, OpeningAFileThatNeedsTooMuchMemoryKeepsTheOpenWork) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  QByteArray file;
+  {
+    CWendrelDoc big;
+    for (int i = 0; i < 200000; ++i) big.GetNetwork().AddNode(CNetNode());
+    file = big.SaveToBuffer();
+  }
+  const QString path = TempPath(QStringLiteral("big.net"));
+  WriteFile(path, file);
+  Edit(doc);
+  m_prompts.answers = {Answer::No};
+  m_prompts.openNames = {path};
+  {
+    // The reader's table of 200000 node handles alone asks for 1.6 MB.
+    FailLargeAllocations fail(size_t{1} << 20);
+    frame.ExecuteCommand(ID_FILE_OPEN);
+  }
+  EXPECT_EQ(m_prompts.errors, QStringList{QStringLiteral("ﾒﾓﾘが不足しています。")});
+  EXPECT_EQ(doc.GetNetwork().NodeCount(), 1);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_TRUE(frame.GetAction(ID_EDIT_UNDO)->isEnabled());
+  EXPECT_EQ(frame.windowTitle(), QStringLiteral("無題 - Wendrel"));
+}
+
+// A save past the file-size limit fails with its reason; the editor goes on
+// with the document still unsaved.
+TEST_F(AppTest, ASavePastTheFileSizeLimitIsReportedAndTheEditorGoesOn) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  for (int i = 0; i < 100; ++i) doc.AddComment({i, i}, "a fairly long name");
+  const QString path = TempPath(QStringLiteral("net.net"));
+  m_prompts.saveNames = {path};
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  frame.ExecuteCommand(ID_FILE_SAVE);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  EXPECT_EQ(m_prompts.errors, QStringList{QStringLiteral("ﾌｧｲﾙに保存できません。 (%1)")
+                                              .arg(QString::fromLocal8Bit(std::strerror(EFBIG)))});
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ(frame.windowTitle(), QStringLiteral("無題 - Wendrel"));
+  EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(AppTest, AMissingFileOnTheCommandLineEndsTheProgramWithoutAWindow) {

@@ -1,16 +1,21 @@
 // The main window's menus, toolbar, status bar, title and size.
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <string>
 
 #include "app_test_support.h"
 #include "command_ids.h"
+#include "wendrel_doc.h"
 #include "wendrel_view.h"
 
 namespace {
@@ -189,6 +194,82 @@ TEST_F(AppTest, StatusBarShowsReadyAndFourIndicatorPanesBlankWithoutKeyboardStat
   EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("既存のﾌｧｲﾙを開く"));
   frame.statusBar()->clearMessage();
   EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("ﾚﾃﾞｨ"));
+}
+
+// The info line of one selected comment is empty, and stays so: only an idle
+// status bar says "ﾚﾃﾞｨ".
+TEST_F(AppTest, OneSelectedCommentLeavesTheMessagePaneEmpty) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  CWendrelDoc& doc = m_app->GetDocument();
+  CWendrelView& view = *frame.GetView();
+  doc.AddComment({50, 50}, "note");
+  const QPoint onComment = view.GetMapping().LogicalToDevice({55, 55});
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, onComment);
+  view.viewport()->repaint();
+  ASSERT_EQ(doc.SelectedNodes().size(), 1u);
+  EXPECT_EQ(frame.statusBar()->currentMessage(), QString());
+  // Empty space: the counts.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                    view.GetMapping().LogicalToDevice({400, 300}));
+  view.viewport()->repaint();
+  EXPECT_EQ(frame.statusBar()->currentMessage(), QStringLiteral("状態数 0  遷移数 0"));
+}
+
+// The fit button of the options proposes what the view shows without scroll
+// bars: confirmed, the drawing area fills the view and no scroll bar shows.
+TEST_F(AppTest, FitToWindowFillsTheViewWithoutScrollBars) {
+  CMainFrame& frame = Start();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_EQ(frame.size(), QSize(620, 500));
+  CWendrelDoc& doc = m_app->GetDocument();
+  CWendrelView& view = *frame.GetView();
+  m_prompts.dialogRunner = [](QDialog& dialog) {
+    dialog.show();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("現在の画面にフィット(&F)")) button->click();
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+      if (button->text() == QStringLiteral("OK")) button->click();
+    return dialog.result();
+  };
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    doc.SetZoom(zoom);
+    frame.ExecuteCommand(ID_OPTIONS);
+    ASSERT_EQ(m_prompts.dialogClasses.size(), zoom == 1.0 ? 1 : 2);
+    const QSize area = view.maximumViewportSize();
+    EXPECT_EQ(doc.Settings().m_width, uint32_t(area.width() / zoom));
+    EXPECT_EQ(doc.Settings().m_height, uint32_t(area.height() / zoom));
+    QApplication::processEvents();
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view.verticalScrollBar()->isVisible());
+  }
+}
+
+// A file's window rectangle sizes the window, unless it is smaller than the
+// window can be: the zeros of a file written without a window keep the size.
+TEST_F(AppTest, OpeningAFileKeepsTheWindowSizeForARectangleTooSmallToUse) {
+  CMainFrame& frame = Start();
+  const QSize initial = frame.frameGeometry().size();
+  ASSERT_EQ(frame.size(), QSize(620, 500));
+  struct Case {
+    CRect rect;
+    QSize outer;  // empty: as before
+  } cases[] = {
+      {{0, 0, 0, 0}, {}},    {{10, 20, 710, 570}, {700, 550}}, {{0, 0, 50, 600}, {}},
+      {{0, 0, 640, 30}, {}}, {{5, 5, 665, 525}, {660, 520}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rect.right);
+    const QSize before = frame.frameGeometry().size();
+    CWendrelDoc written;
+    written.SetWindowRect(c.rect);
+    const QString path = TempPath(QStringLiteral("window.net"));
+    ASSERT_TRUE(written.OnSaveDocument(path, nullptr));
+    ASSERT_TRUE(m_app->OpenDocumentFile(path));
+    EXPECT_EQ(frame.frameGeometry().size(), c.outer.isEmpty() ? before : c.outer);
+  }
+  EXPECT_NE(frame.frameGeometry().size(), initial);
 }
 
 TEST_F(AppTest, BarCommandsHideAndShowTheBarsWithTheirCheckMarks) {

@@ -215,22 +215,91 @@ TEST_F(AppTest, CommandLinePrintingWithoutItsPrinterEndsWithAnErrorStatus) {
     QString error;
     ASSERT_TRUE(doc.OnSaveDocument(network, &error)) << error.toStdString();
   }
-  std::vector<QStringList> commandLines = {{QStringLiteral("-pt"), network,
-                                            QStringLiteral("no printer has this name 7f3a"),
-                                            QStringLiteral("driver"), QStringLiteral("port")}};
+  struct Case {
+    QStringList arguments;
+    QString message;
+  };
+  std::vector<Case> cases = {
+      {{QStringLiteral("-pt"), network, QStringLiteral("no printer has this name 7f3a"),
+        QStringLiteral("driver"), QStringLiteral("port")},
+       QStringLiteral("ﾌﾟﾘﾝﾀ \"no printer has this name 7f3a\" が見つかりません。")}};
   // Without any printer, "-p" must say so rather than wait; with one, it
   // would print for real, so that case runs only where there is none.
   if (QPrinterInfo::availablePrinters().isEmpty())
-    commandLines.push_back({QStringLiteral("-p"), network});
+    cases.push_back(
+        {{QStringLiteral("-p"), network}, QStringLiteral("使用できるﾌﾟﾘﾝﾀがありません。")});
+  for (const Case& c : cases) {
+    // Started from a desktop the user sees the message in a box; without a
+    // display it goes to the error stream alone.
+    for (bool display : {true, false}) {
+      SCOPED_TRACE(c.arguments.join(' ').toStdString() + (display ? "" : ", no display"));
+      m_prompts = ScriptedPrompts();
+      m_prompts.reachable = display;
+      m_app = std::make_unique<CWendrelApp>(&m_prompts, NewSettings());
+      EXPECT_FALSE(m_app->InitInstance(c.arguments));
+      EXPECT_EQ(m_app->GetExitCode(), 1);
+      EXPECT_TRUE(m_prompts.dialogClasses.isEmpty());
+      EXPECT_EQ(m_prompts.errors, display ? QStringList{c.message} : QStringList());
+      EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+    }
+  }
+}
+
+// "-pdf FILE" says where "-p" prints; without "-p", or without its file, it
+// is refused instead of being ignored.
+TEST_F(AppTest, APdfFileWithoutPrintingIsRefused) {
+  const QString network = TempPath(QStringLiteral("empty.net"));
+  {
+    CWendrelDoc doc;
+    ASSERT_TRUE(doc.OnSaveDocument(network, nullptr));
+  }
+  const QString pdf = TempPath(QStringLiteral("out.pdf"));
+  const QStringList commandLines[] = {
+      {QStringLiteral("-pdf"), pdf},
+      {network, QStringLiteral("-pdf"), pdf},
+      {QStringLiteral("-p"), network, QStringLiteral("-pdf")},
+      {QStringLiteral("-pt"), network, QStringLiteral("printer"), QStringLiteral("driver"),
+       QStringLiteral("port"), QStringLiteral("-pdf"), pdf},
+  };
   for (const QStringList& arguments : commandLines) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
     m_prompts = ScriptedPrompts();
     m_app = std::make_unique<CWendrelApp>(&m_prompts, NewSettings());
     EXPECT_FALSE(m_app->InitInstance(arguments));
     EXPECT_EQ(m_app->GetExitCode(), 1);
-    EXPECT_TRUE(m_prompts.dialogClasses.isEmpty());
+    EXPECT_EQ(m_prompts.errors,
+              QStringList{
+                  QStringLiteral("-pdf には出力するPDFﾌｧｲﾙ名を付け、-p と共に指定してください。")});
     EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
   }
+}
+
+// A print job is named after the document: its title, which is also what the
+// print dialog proposes as the name of a file to print to.
+TEST_F(PrintTest, AJobIsNamedAfterTheDocument) {
+  CMainFrame& frame = Start();
+  const QString path = SaveNetwork(1.0);
+  ASSERT_TRUE(m_app->OpenDocumentFile(path));
+  QStringList names;
+  m_prompts.dialogRunner = [&](QDialog& dialog) {
+    if (auto* print = qobject_cast<QPrintDialog*>(&dialog))
+      names.append(print->printer()->docName());
+    if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog))
+      names.append(preview->printer()->docName());
+    return int(QDialog::Rejected);
+  };
+  frame.ExecuteCommand(ID_FILE_PRINT);
+  frame.ExecuteCommand(ID_FILE_PRINT_PREVIEW);
+  EXPECT_EQ(names, (QStringList{QStringLiteral("red-1.net"), QStringLiteral("red-1.net")}));
+  // The command line's job too: the PDF carries the title.
+  m_app.reset();
+  m_prompts = ScriptedPrompts();
+  m_app = std::make_unique<CWendrelApp>(&m_prompts, NewSettings());
+  const QString pdf = TempPath(QStringLiteral("named.pdf"));
+  EXPECT_FALSE(m_app->InitInstance({QStringLiteral("-p"), path, QStringLiteral("-pdf"), pdf}));
+  EXPECT_EQ(m_app->GetExitCode(), 0);
+  EXPECT_EQ(m_app->GetPrinter().docName(), QStringLiteral("red-1.net"));
 }
 
 }  // namespace

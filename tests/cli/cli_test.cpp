@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -15,9 +18,15 @@ struct Result {
   QByteArray err;
 };
 
-Result RunCli(const QStringList& args) {
+// Runs the tool, under a shell's resource limit when one is given
+// ("ulimit -f 1").
+Result RunCli(const QStringList& args, const QString& limit = QString()) {
   QProcess p;
-  p.start(QStringLiteral(WENDREL_CLI), args);
+  if (limit.isEmpty())
+    p.start(QStringLiteral(WENDREL_CLI), args);
+  else
+    p.start(QStringLiteral("/bin/sh"),
+            QStringList{"-c", limit + "; exec \"$0\" \"$@\"", QStringLiteral(WENDREL_CLI)} + args);
   Result r;
   if (!p.waitForFinished(60000)) return r;
   r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -91,7 +100,7 @@ TEST_F(Cli, CalcPrintsEveryNodeAsCsv) {
        "0,1,A,0.5,-0.5\n"
        "1,0,状態B,0.5,1\n"
        "2,2,\"say \"\"hi\"\", ok\",0,0\n"},
-      {{"calc", Path("chain.net")},
+      {{"calc", "--", Path("chain.net")},
        "index,kind,name,probability,time\n"
        "0,1,A,0,-1\n"
        "1,0,B,0,-1\n"
@@ -177,6 +186,50 @@ TEST_F(Cli, ErrorsGoToStandardErrorInOneLine) {
     }
   }
   EXPECT_FALSE(QFile::exists(Path("out.net")));
+}
+
+// A file-size limit makes the write fail with its reason; it must not end
+// the tool by its signal.
+TEST_F(Cli, ResavePastTheFileSizeLimitFailsWithTheReason) {
+  CWendrelDoc doc;
+  for (int i = 0; i < 100; ++i) Node(doc.GetNetwork(), NODE_STATE, "a fairly long name");
+  ASSERT_TRUE(doc.OnSaveDocument(Path("long.net"), nullptr));
+  const Result r = RunCli({"resave", Path("long.net"), Path("out.net")}, "ulimit -f 1");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.toStdString(), "wendrel-cli: " + Path("out.net").toStdString() + ": " +
+                                     TEXT_DOC_CANNOT_SAVE + " (" + std::strerror(EFBIG) + ")\n");
+  EXPECT_FALSE(QFile::exists(Path("out.net")));
+}
+
+// A file that needs more memory than the process may have: a message and
+// the file status, not an abort.
+TEST_F(Cli, AFileThatNeedsMoreMemoryThanThereIsIsReported) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  // Version, zoom 1, a window rectangle of zeros and the default settings.
+  QByteArray file =
+      QByteArray::fromHex(QByteArray("66000000 000000000000F03F 00000000000000000000000000000000 "
+                                     "00 90010000 58020000 00 03302E31 01000000 01000000")
+                              .replace(' ', ""));
+  const int32_t count = 1000000;
+  file.append(reinterpret_cast<const char*>(&count), 4);
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t record[3] = {NODE_STATE, i, 0};
+    file.append(reinterpret_cast<const char*>(record), sizeof record).append('\0');
+  }
+  file.append(4, '\0');
+  QFile out(Path("huge.net"));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  ASSERT_EQ(out.write(file), file.size());
+  out.close();
+  // 200 MB of address space: enough for the tool, not for a million states.
+  const QString limit = QStringLiteral("ulimit -v 200000");
+  ASSERT_EQ(RunCli({"info", Path("leak.net")}, limit).status, 0);
+  const Result r = RunCli({"info", Path("huge.net")}, limit);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.toStdString(), "wendrel-cli: " + Path("huge.net").toStdString() + ": " +
+                                     TEXT_DOC_OUT_OF_MEMORY + "\n");
 }
 
 TEST_F(Cli, HelpExplainsEveryCommand) {

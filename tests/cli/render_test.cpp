@@ -15,8 +15,9 @@ struct RenderRun {
   QByteArray err;
 };
 
-RenderRun Render(const QStringList& args) {
+RenderRun Render(const QStringList& args, const QString& workingDirectory = QString()) {
   QProcess p;
+  p.setWorkingDirectory(workingDirectory);
   p.start(QStringLiteral(WENDREL_CLI), QStringList{"render"} + args);
   RenderRun r;
   if (!p.waitForFinished(60000)) return r;
@@ -98,6 +99,42 @@ TEST_F(RenderCli, SvgAndPdfByExtension) {
   EXPECT_TRUE(bytes.startsWith("%PDF-"));
   EXPECT_TRUE(bytes.contains("/MediaBox [0 0 600.000000 400.000000]"))
       << "one page the drawing's size";
+}
+
+// Sizes come from the file unchecked: the limits are judged on the unsigned
+// sizes, and a raster picture must stay small enough to be held in memory.
+TEST_F(RenderCli, RefusesPicturesBeyondTheLimitsAndSaysWhatTheSizeWouldBe) {
+  struct Case {
+    uint32_t width, height;
+    const char* out;
+    int status;
+    const char* mention;
+  };
+  const Case cases[] = {
+      {4294967295u, 7, "out.png", 1, "4294967295 x 7 pixels"},
+      {32767, 32767, "out.png", 1, ".svg or .pdf"},
+      {32767, 32767, "out.svg", 0, ""},
+  };
+  for (const Case& c : cases) {
+    CWendrelDoc doc;
+    doc.Settings().m_width = c.width;
+    doc.Settings().m_height = c.height;
+    ASSERT_TRUE(doc.OnSaveDocument(Path("big.net"), nullptr));
+    const RenderRun r = Render({Path("big.net"), Path(c.out)});
+    EXPECT_EQ(r.status, c.status) << c.width << " x " << c.height << " " << c.out;
+    EXPECT_TRUE(r.err.contains(c.mention)) << r.err.constData();
+    EXPECT_EQ(QFile::exists(Path(c.out)), c.status == 0);
+    QFile::remove(Path(c.out));
+  }
+}
+
+TEST_F(RenderCli, DoubleDashEndsTheOptions) {
+  // File names that start with a dash, relative to the working directory.
+  ASSERT_TRUE(QFile::copy(Path("net.net"), Path("-net.net")));
+  EXPECT_EQ(Render({"-net.net", "-out.png"}, m_dir.path()).status, 1);
+  const RenderRun r = Render({"--zoom", "2", "--", "-net.net", "-out.png"}, m_dir.path());
+  ASSERT_EQ(r.status, 0) << r.err.constData();
+  EXPECT_EQ(QImage(Path("-out.png")).size(), QSize(600, 400));
 }
 
 TEST_F(RenderCli, RefusesBadArgumentsAndFiles) {

@@ -5,12 +5,12 @@
 #include <QLabel>
 #include <QString>
 #include <QTest>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "message_box.h"
+#include "next_modal.h"
 
 // Collects the dialogs' warning messages instead of showing them.
 class MessageRecorder {
@@ -40,22 +40,6 @@ T* ButtonOf(const QWidget* dialog, const char* text) {
     if (button->text() == U8(text)) return button;
   }
   return nullptr;
-}
-
-// Runs `action` on the next modal dialog of type T as soon as it is shown;
-// the caller then starts whatever opens it.
-template <class T>
-void OnNextModal(std::function<void(T*)> action) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, action] {
-    if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      action(dialog);
-    }
-  });
-  timer->start();
 }
 
 inline bool ShowActive(QWidget* widget) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -103,6 +104,11 @@ TEST_F(OptionsWindowTest, ExchangeOnOk) {
     uint32_t expect;  // the field's member after an accepted OK
   };
   const char* range = "1 から 1000000 までの整数を入力してください。";
+  // A new background: a path typed in must name a picture.
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString picture = dir.filePath("new.bmp");
+  ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(picture));
   const Case cases[] = {
       {kIterations, "0", kIterations, range, 0},
       {kIterations, "1000001", kIterations, range, 0},
@@ -123,7 +129,7 @@ TEST_F(OptionsWindowTest, ExchangeOnOk) {
     SCOPED_TRACE(std::string(c.text) + " in step " + std::to_string(c.field));
     SetUp();
     messages.m_messages.clear();
-    Type(bitmap, "new.bmp");
+    Type(bitmap, picture);
     Type(height, "300");
     Type(width, "500");
     arcInfo->setChecked(false);
@@ -153,7 +159,7 @@ TEST_F(OptionsWindowTest, ExchangeOnOk) {
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(field->selectedText(), field->text());
     const int at = c.failsAt;
-    EXPECT_EQ(settings.m_bitmapPath, "new.bmp");
+    EXPECT_EQ(settings.m_bitmapPath, picture.toStdString());
     EXPECT_EQ(settings.m_height, at > kHeight ? 300u : 400u);
     EXPECT_EQ(settings.m_width, at > kWidth ? 500u : 600u);
     EXPECT_EQ(settings.m_showArcInfo, at > 4 ? 0 : 1);
@@ -345,10 +351,56 @@ TEST_F(OptionsWindowTest, BrowseStoresThePathAndRefreshesEveryField) {
   ButtonOf(window.get(), texts::kBrowse)->click();
   COptionsWindow::SetFileDialogRunner({});
   EXPECT_EQ(suffix, "bmp");
-  EXPECT_EQ(filters, QStringList{U8(texts::kBitmapFilter)});
+  ASSERT_EQ(filters.size(), 2);
+  EXPECT_EQ(filters[0], U8(texts::kBitmapFilter));
+  // Beside it every picture the reader knows, photos among them.
+  for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif"})
+    EXPECT_TRUE(filters[1].contains(QString::fromLatin1(pattern))) << pattern;
   EXPECT_EQ(settings.m_bitmapPath, path.toStdString());
   EXPECT_EQ(bitmap->text(), path);
   EXPECT_EQ(iterations->text(), "1000");
+}
+
+// A picture that cannot be shown, chosen with the browse button or typed in,
+// is met with a message instead of silently showing nothing.
+TEST_F(OptionsWindowTest, APictureThatCannotBeShownIsReportedWhenChosen) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString broken = dir.filePath("broken.png");
+  QFile file(broken);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("not a picture");
+  file.close();
+  const QString photo = dir.filePath("photo.jpg");
+  ASSERT_TRUE(QImage(8, 6, QImage::Format_RGB32).save(photo));
+
+  COptionsWindow::SetFileDialogRunner([&](QFileDialog& d) {
+    d.setDirectory(dir.path());
+    d.selectFile(broken);
+    return int(QDialog::Accepted);
+  });
+  ButtonOf(window.get(), texts::kBrowse)->click();
+  COptionsWindow::SetFileDialogRunner({});
+  ASSERT_EQ(messages.m_messages.size(), 1u);
+  EXPECT_TRUE(messages.m_messages[0].startsWith(QStringLiteral("背景の画像を表示できません。")))
+      << messages.m_messages[0].toStdString();
+  EXPECT_EQ(settings.m_bitmapPath, "old.bmp");
+  EXPECT_EQ(bitmap->text(), "old.bmp");
+
+  // Typed in: OK keeps the window open on the path field.
+  Type(bitmap, broken);
+  ok->click();
+  EXPECT_EQ(messages.m_messages.size(), 2u);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->result(), QDialog::Rejected);
+  EXPECT_EQ(QApplication::focusWidget(), bitmap);
+
+  // A photo is a background like any bitmap.
+  Type(bitmap, photo);
+  ok->click();
+  EXPECT_EQ(messages.m_messages.size(), 2u);
+  EXPECT_EQ(window->result(), QDialog::Accepted);
+  EXPECT_EQ(settings.m_bitmapPath, photo.toStdString());
 }
 
 TEST(OptionsWindowMessage, RealMessageBoxHasWarningIconTitleAndOk) {

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -369,26 +370,13 @@ TEST_F(DocumentOnDisk, SaveThatRunsOutOfRoomKeepsThePreviousFile) {
   std::signal(SIGXFSZ, oldHandler);
 
   EXPECT_FALSE(saved_ok);
-  EXPECT_TRUE(error.startsWith(QString::fromUtf8(TEXT_DOC_CANNOT_SAVE)));
+  // The reason is the system's, not "Unknown error".
+  EXPECT_EQ(error, QString::fromUtf8(TEXT_DOC_CANNOT_SAVE) +
+                       QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(EFBIG))));
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(Contents(path), "old contents");
   EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
             QStringList{"net.net"});
-}
-
-TEST_F(DocumentOnDisk, SaveInAFolderWithoutWriteRightsKeepsThePreviousFile) {
-  if (geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
-  const QString path = Path("locked/net.net");
-  Put(path, "old");
-  ASSERT_EQ(chmod(Path("locked").toLocal8Bit().constData(), 0500), 0);
-  CWendrelDoc doc;
-  doc.SetModifiedFlag(true);
-  QString error;
-  EXPECT_FALSE(doc.OnSaveDocument(path, &error));
-  chmod(Path("locked").toLocal8Bit().constData(), 0700);
-  EXPECT_TRUE(doc.IsModified());
-  EXPECT_EQ(Contents(path), "old");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
@@ -110,6 +111,42 @@ TEST(Geometry, BoundsLabelPointsAndHitBoxes) {
   EXPECT_TRUE(r.Contains({9, 9}));
   EXPECT_FALSE(r.Contains({10, 5}));
   EXPECT_FALSE(r.Contains({5, 10}));
+}
+
+// Positions near the ends of the 32-bit range wrap around exactly as 32-bit
+// arithmetic does (and as the drawing always has), without overflowing.
+TEST(Geometry, PositionsNearTheEndsOfTheRangeWrap) {
+  constexpr int32_t kMax = INT32_MAX;
+  constexpr int32_t kMin = INT32_MIN;
+  struct BoundsCase {
+    int kind;
+    const char* name;
+    CPoint pos;
+    CRect want;
+  };
+  const BoundsCase bounds[] = {
+      {NODE_STATE, "", {kMax, kMax}, {kMax - 10, kMax - 10, kMin + 9, kMin + 9}},
+      {NODE_STATE, "", {kMin, kMin}, {kMax - 9, kMax - 9, kMin + 10, kMin + 10}},
+      // 13 bytes: 8 x 13 + 4 = 108 runs past the end.
+      {NODE_COMMENT, "thirteen char", {2147483547, kMax}, {2147483547, kMax, kMin + 7, kMin + 17}},
+  };
+  for (const BoundsCase& c : bounds) {
+    CNetNode n;
+    n.m_kind = c.kind;
+    n.m_name = c.name;
+    n.m_pos = c.pos;
+    EXPECT_EQ(n.GetBounds(), c.want) << c.pos.x << "," << c.pos.y;
+  }
+  // The sum and the difference wrap before they are halved and divided.
+  const std::tuple<CPoint, CPoint, CPoint> labels[] = {
+      {{2000000000, 0}, {2000000000, 0}, {-147483648, 0}},
+      {{-2000000000, 0}, {2000000000, 0}, {-29496729, 0}},
+      {{2000000000, 0}, {-2000000000, 0}, {29496729, 0}},
+      {{2147483617, 0}, {2147483617, 0}, {-31, 0}},  // a loop
+      {{kMin, kMin}, {kMin, kMin}, {0, 0}},
+  };
+  for (const auto& [s, t, want] : labels)
+    EXPECT_EQ(ArcLabelPoint(s, t), want) << s.x << " -> " << t.x;
 }
 
 TEST(Geometry, Cp932Length) {

@@ -147,10 +147,13 @@ TEST(Variables, ProbabilityTexts) {
     ApplyArcProbabilityText(arc, c.text, map);
     EXPECT_EQ(arc.m_prob, c.dialogProb) << c.text;
     EXPECT_EQ(arc.m_var, c.dialogVar) << c.text;
-    EXPECT_EQ(map.count(c.dialogVar), std::string(c.dialogVar).empty() ? 0u : 1u) << c.text;
+    // The lookup enters an undefined name with 0 and changes nothing else.
+    VariableMap expected{{"p", 0.3}};
+    if (*c.dialogVar) expected.emplace(c.dialogVar, 0.0);
+    EXPECT_EQ(map, expected) << c.text;
 
+    // A new arc is not looked up: its default text reaches no map at all.
     CNetArc fresh;
-    VariableMap untouched{{"p", 0.3}};
     ApplyDefaultProbabilityText(fresh, c.text);
     EXPECT_EQ(fresh.m_prob, c.newProb) << c.text;
     EXPECT_EQ(fresh.m_var, c.newVar) << c.text;

@@ -284,8 +284,15 @@ TEST_F(EditTest, OptionsRefreshEverythingWithoutAnUndoStep) {
   EXPECT_EQ(arcs[0]->m_arc.m_prob, 0.9);
   EXPECT_EQ(doc.Background().size(), QSize(40, 30));
   EXPECT_EQ(view->horizontalScrollBar()->maximum(), 2000 - view->viewport()->width());
-  // One step from P (an even spread without an initial state): Q holds P's share.
-  EXPECT_NE(nodes[1]->m_node.m_prob, nodes[4]->m_node.m_prob);
+  // One step (the new count) from an even spread of 1/5 over the five states
+  // without an initial state, with P -> Q bound to 0.9 and the other arcs at
+  // 0.5. Q receives from P and passes half of its share on to R; T passes
+  // half of its share on to S; each sum in the order the propagation makes it.
+  const double share = 1.0 / 5;
+  EXPECT_EQ(nodes[1]->m_node.m_prob, share + (-(share * 0.5) + share * 0.9));
+  EXPECT_EQ(nodes[4]->m_node.m_prob, share + (-(share * 0.5) + 0.0));
+  EXPECT_DOUBLE_EQ(nodes[1]->m_node.m_prob, 0.28);
+  EXPECT_DOUBLE_EQ(nodes[4]->m_node.m_prob, 0.1);
   doc.OnEditUndo();
   EXPECT_EQ(doc.GetNetwork().Nodes().front().m_node.m_pos.y, 100);
   EXPECT_EQ(doc.Settings().m_width, 2000u) << "settings are not undone";

@@ -1,9 +1,14 @@
 // What the view paints, read back from its pixels, and its info line.
+#include <climits>
+#include <vector>
+
 #include <QPainter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "command_ids.h"
+#include "net_draw.h"
+#include "recording_dc.h"
 #include "view_fixture.h"
 
 namespace {
@@ -55,6 +60,73 @@ TEST_F(PaintTest, InitialStateMarkAndBackgroundAtZoomTwo) {
   EXPECT_EQ(image.pixelColor(900, 580), kGrey);
   EXPECT_EQ(image.pixelColor(900, 581), window);
   (void)initial;
+}
+
+// Files with positions near the ends of the 32-bit range open and draw on
+// screen and through the recording context without an arithmetic overflow
+// (the sanitizer build stops at one), every element selected.
+TEST_F(PaintTest, PositionsNearTheEndsOfTheRangeOpenAndDraw) {
+  const CPoint extremes[] = {{INT32_MAX, 100}, {INT32_MIN, 100}, {100, INT32_MAX},
+                             {100, INT32_MIN}, {2000000000, 50}, {-2000000000, 50}};
+  CWendrelDoc written;
+  CNetwork& net = written.GetNetwork();
+  std::vector<NodeHandle> nodes;
+  for (CPoint p : extremes) {
+    CNetNode n;
+    n.m_pos = p;
+    n.m_name = "far";
+    nodes.push_back(net.AddNode(n));
+  }
+  CNetNode comment;
+  comment.m_kind = NODE_COMMENT;
+  comment.m_pos = {2147483547, INT32_MAX};
+  comment.m_name = "thirteen char";
+  net.AddNode(comment);
+  CNetNode loop;
+  loop.m_pos = {2147483617, 2147483617};
+  const NodeHandle looped = net.AddNode(loop);
+  CNetNode near;
+  near.m_kind = NODE_INITIAL;
+  near.m_pos = {100, 100};
+  const NodeHandle origin = net.AddNode(near);
+  CNetArc arc;
+  arc.m_prob = 0.5;
+  net.AddArc(arc, nodes[4], nodes[5]);
+  net.AddArc(arc, nodes[5], nodes[4]);
+  net.AddArc(arc, nodes[0], nodes[1]);
+  net.AddArc(arc, looped, looped);
+  net.AddArc(arc, origin, nodes[2]);
+  QTemporaryDir dir;
+  const QString path = dir.filePath("far.net");
+  ASSERT_TRUE(written.OnSaveDocument(path, nullptr));
+
+  QString error;
+  ASSERT_TRUE(doc.OnOpenDocument(path, &error)) << error.toStdString();
+  // Every mark at once, which no selection holds: a drawing of its own.
+  std::set<ArcHandle> allArcs;
+  std::set<NodeHandle> allNodes;
+  for (ArcEntry& a : doc.GetNetwork().Arcs()) allArcs.insert(ArcHandle(&a));
+  for (NodeEntry& e : doc.GetNetwork().Nodes()) allNodes.insert(NodeHandle(&e));
+  doc.SelectAll();
+
+  RecordingDc dc;
+  NetworkDrawing drawing;
+  drawing.m_network = &doc.GetNetwork();
+  drawing.m_selNodes = &allNodes;
+  drawing.m_selArcs = &allArcs;
+  DrawNetwork(dc, drawing);
+  // Each of the nine nodes draws its shape or text and its mark.
+  EXPECT_GE(dc.calls.size(), 18u);
+
+  for (double zoom : {1.0, 0.5, 4.0}) {
+    doc.SetZoom(zoom);
+    view->OnInitialUpdate();
+    const QImage image = Grab();
+    // The initial state near the origin is drawn whatever lies far away.
+    const QPoint centre = view->GetMapping().LogicalToDevice({100, 100});
+    EXPECT_EQ(image.pixelColor(centre), QColor(Qt::black)) << zoom;
+  }
+  EXPECT_TRUE(info.startsWith(QStringLiteral("状態数 8"))) << info.toStdString();
 }
 
 TEST_F(PaintTest, CommentTextStaysInsideItsBoxAtEveryZoom) {

@@ -132,21 +132,23 @@ TEST_F(ZoomTest, LargerWindowShowsTheAreaTopLeftWithoutScrollBars) {
 }  // namespace
 
 #include <QLineEdit>
-#include <QTimer>
+#include "next_modal.h"
 
 namespace {
 
 TEST_F(ZoomTest, FreeZoomThroughTheRealModalDialog) {
   view->SetDialogRunner({});
   QString title;
-  QTimer::singleShot(0, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    ASSERT_NE(modal, nullptr);
+  OnNextModal<QDialog>([&](QDialog* modal) {
     title = modal->windowTitle();
     auto* edit = modal->findChild<QLineEdit*>();
-    ASSERT_NE(edit, nullptr);
+    if (!edit) {
+      ADD_FAILURE() << "no text field in " << title.toStdString();
+      modal->reject();
+      return;
+    }
     edit->setText(QStringLiteral("2.5"));
-    static_cast<QDialog*>(modal)->accept();
+    modal->accept();
   });
   view->OnCommand(ID_ZOOM_FREE);
   EXPECT_EQ(title, QStringLiteral("倍率設定"));
