@@ -254,7 +254,20 @@ void CMainFrame::ShowMessageText(const QString& text) {
   m_showingInfo = false;
 }
 
+void CMainFrame::ShowReadProgress(double part) {
+  if (part < 0) {
+    ShowComputation(m_doc.IsComputing());
+    return;
+  }
+  m_computingLabel->setText(QString::fromUtf8(app_text::kReading));
+  m_computingLabel->show();
+  m_progress->show();
+  m_progress->setMaximum(1000);
+  m_progress->setValue(static_cast<int>(part * 1000));
+}
+
 void CMainFrame::ShowComputation(bool computing) {
+  m_computingLabel->setText(QString::fromUtf8(app_text::kComputing));
   m_computingLabel->setVisible(computing);
   m_progress->setVisible(computing);
   if (computing) {

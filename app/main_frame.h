@@ -47,6 +47,9 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   void SetRecentFileNames(const QStringList& names);
   // Title: the document's title, " - ", "Wendrel".
   void UpdateTitle();
+  // The status bar's progress pane while a file is read: the part read, 0
+  // to 1; a negative part gives the pane back to the computation.
+  void ShowReadProgress(double part);
 
   // Asked before the window closes; false keeps it open.
   void SetCloseQuery(std::function<bool()> query) { m_closeQuery = std::move(query); }

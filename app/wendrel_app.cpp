@@ -113,6 +113,9 @@ bool CWendrelApp::ProcessShellCommand(const CCommandLineInfo& info) {
       return true;
     case CCommandLineInfo::FileOpen:
       CreateMainFrame();
+      // A large file takes a while: the window shows first, with the
+      // progress of the reading.
+      if (QFileInfo(info.m_fileName).size() > (qint64{8} << 20)) m_frame->show();
       if (!OpenDocumentFile(info.m_fileName)) {
         m_exitCode = 1;
         return false;
@@ -256,7 +259,17 @@ QString CWendrelApp::OpenErrorMessage(const QString& path) {
 
 bool CWendrelApp::OpenDocumentFile(const QString& path) {
   QString error;
-  if (!m_doc.OnOpenDocument(path, &error)) {
+  // In the window, the file is read on a worker thread with a progress bar;
+  // the window repaints meanwhile but takes no input.
+  std::function<void(double)> tick;
+  if (m_frame)
+    tick = [this](double part) {
+      m_frame->ShowReadProgress(part);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+  const bool opened = m_doc.OnOpenDocument(path, &error, tick);
+  if (m_frame) m_frame->ShowReadProgress(-1);
+  if (!opened) {
     // The document has either kept its contents (the file could not be
     // read) or started afresh (it was no network): the title follows.
     m_prompts->ShowError(DialogParent(), error);

@@ -247,8 +247,53 @@ void BM_Redo(benchmark::State& state) {
   });
 }
 
+// Opening the file in a window already shown, until the drawing shows (the
+// results follow later, on the worker thread).
+void BM_OpenToDrawing(benchmark::State& state) {
+  const char* path = std::getenv("WENDREL_BENCH_NET");
+  if (!path) {
+    state.SkipWithError("set WENDREL_BENCH_NET");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<CWendrelDoc>();
+    auto frame = std::make_unique<CMainFrame>(*doc);
+#ifdef WENDREL_DOCUMENT_SIGNALS
+    doc->SetBackgroundComputation(true);
+#endif
+    frame->resize(900, 700);
+    frame->show();
+    (void)QTest::qWaitForWindowExposed(frame.get());
+    PaintCounter counter;
+    frame->GetView()->viewport()->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    const int before = counter.paints;
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    QString error;
+#ifdef WENDREL_DOCUMENT_SIGNALS
+    doc->OnOpenDocument(QString::fromLocal8Bit(path), &error,
+                        [](double) { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+#else
+    doc->OnOpenDocument(QString::fromLocal8Bit(path), &error);
+#endif
+    QElapsedTimer t;
+    t.start();
+    while (counter.paints == before && t.elapsed() < 60000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    state.PauseTiming();
+    frame.reset();
+    doc.reset();
+    state.ResumeTiming();
+  }
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenToDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Paint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_MoveNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AddNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);

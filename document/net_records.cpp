@@ -59,6 +59,7 @@ void ReadNetwork(CArchive& ar, CNetwork& net, std::atomic<size_t>* progress) {
   }
   const int32_t arcCount = ar.ReadInt32();
   ar.CheckCount(arcCount, kMinArcBytes);
+  builder.ReserveArcs(static_cast<size_t>(std::max(arcCount, 0)));
   CNetArc arc;
   for (int32_t i = 0; i < arcCount; ++i) {
     ReadArc(ar, arc);

@@ -134,7 +134,7 @@ class EntryList {
   // Makes room for `count` entries in one contiguous block, when the list
   // has no storage yet.
   void Reserve(size_t count) {
-    if (m_chunks.empty() && count > 0) Grow(count);
+    if (m_chunks.empty() && count > 0) Grow(count, true);
   }
 
   // Appends a value-initialised entry and returns it.
@@ -249,10 +249,11 @@ class EntryList {
   static T* Next(const T* e) { return static_cast<const ListLinks<T>&>(*e).m_next; }
   static T* Prev(const T* e) { return static_cast<const ListLinks<T>&>(*e).m_prev; }
 
-  void Grow(size_t count) {
+  // `exact`: the block will be filled whole now (a copy, a file read).
+  void Grow(size_t count, bool exact = false) {
     m_chunks.reserve(m_chunks.size() + 1);
     size_t bytes = 0;
-    T* base = static_cast<T*>(AllocateLarge(count * sizeof(T), &bytes));
+    T* base = static_cast<T*>(AllocateLarge(count * sizeof(T), &bytes, false, exact));
     m_chunks.push_back({base, bytes, m_slotCount, static_cast<uint32_t>(count)});
     m_slotCount += static_cast<uint32_t>(count);
     m_used = 0;

@@ -22,11 +22,24 @@ size_t RoundUp(size_t bytes) {
 // Large blocks are mapped directly rather than taken from the C library's
 // heap, which may keep blocks of some megabytes after they are freed: freeing
 // one hands its pages back to the system at once.
-void* AllocateLarge(size_t bytes, size_t* actual) {
+void* AllocateLarge(size_t bytes, size_t* actual, bool hugePages, bool populate) {
   if (bytes < kLargeFrom) {
     *actual = bytes;
     return ::operator new(bytes == 0 ? 1 : bytes);
   }
+#if defined(__linux__)
+  if (!hugePages) {
+    const size_t rounded = RoundUp(bytes);
+    void* mapped = mmap(nullptr, rounded, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | (populate ? MAP_POPULATE : 0), -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+#if defined(MADV_NOHUGEPAGE)
+    madvise(mapped, rounded, MADV_NOHUGEPAGE);
+#endif
+    *actual = rounded;
+    return mapped;
+  }
+#endif
   const size_t rounded = RoundUp(bytes);
 #if defined(__linux__)
   // Map a huge page more than asked and trim both ends to a boundary.

@@ -76,8 +76,8 @@ CNetwork::CNetwork(const CNetwork& src)
   }
   const size_t m = src.m_arcs.size();
   m_sharedItems.reserve(2);
-  IndexItem* ins = m_sharedItems.emplace_back(m).get();
-  IndexItem* outs = m_sharedItems.emplace_back(m).get();
+  IndexItem* ins = m_sharedItems.emplace_back(m, false, true).get();
+  IndexItem* outs = m_sharedItems.emplace_back(m, false, true).get();
   std::vector<uint32_t> inNext(inStart.begin(), inStart.end() - 1);
   std::vector<uint32_t> outNext(outStart.begin(), outStart.end() - 1);
   for (const ArcEntry& a : src.m_arcs) {

@@ -9,8 +9,12 @@ CNetworkBuilder::CNetworkBuilder(CNetwork& net, size_t nodes, size_t arcs) : m_n
   m_net.m_arcs.Reserve(arcs);
   m_nodes.reserve(nodes);
   m_arcs.reserve(arcs);
-  m_from.reserve(arcs);
-  m_to.reserve(arcs);
+}
+
+void CNetworkBuilder::ReserveArcs(size_t arcs) {
+  if (!m_arcs.empty()) return;
+  m_net.m_arcs.Reserve(arcs);
+  m_arcs.reserve(arcs);
 }
 
 CNetworkBuilder::~CNetworkBuilder() {
@@ -33,8 +37,6 @@ void CNetworkBuilder::AddArc(const CNetArc& arc, uint32_t from, uint32_t to) {
   a.m_fromSlot = m_nodes[from]->Slot();
   a.m_toSlot = m_nodes[to]->Slot();
   m_arcs.push_back(&a);
-  m_from.push_back(from);
-  m_to.push_back(to);
 }
 
 namespace {
@@ -55,17 +57,21 @@ void SortSlices(IndexItem* items, const std::vector<uint32_t>& start) {
 
 void CNetworkBuilder::Finish() {
   const size_t n = m_nodes.size();
+  // The nodes were appended to an empty list in order: a node's slot is its
+  // position, and an arc's ends are found without visiting the nodes.
+  const auto from = [this](size_t i) { return m_arcs[i]->m_fromSlot; };
+  const auto to = [this](size_t i) { return m_arcs[i]->m_toSlot; };
   // Arcs between the same two nodes, found as equal neighbours in the sorted
   // incoming slices; the later ones go before anything is indexed.
   std::vector<uint32_t> inStart(n + 1, 0);
-  for (uint32_t to : m_to) ++inStart[to + 1];
+  for (size_t i = 0; i < m_arcs.size(); ++i) ++inStart[to(i) + 1];
   std::partial_sum(inStart.begin(), inStart.end(), inStart.begin());
   for (int pass = 0; pass < 2; ++pass) {
     const size_t m = m_arcs.size();
-    LargeArray<IndexItem> ins(m);
+    LargeArray<IndexItem> ins(m, false, true);
     std::vector<uint32_t> next(inStart.begin(), inStart.end() - 1);
     for (size_t i = 0; i < m; ++i)
-      ins[next[m_to[i]]++] = {m_arcs[i]->m_from, ArcHandle(m_arcs[i])};
+      ins[next[to(i)]++] = {m_arcs[i]->m_from, ArcHandle(m_arcs[i])};
     SortSlices(ins.get(), inStart);
     std::vector<ArcEntry*> dropped;
     for (size_t t = 0; t < n; ++t)
@@ -74,14 +80,14 @@ void CNetworkBuilder::Finish() {
     if (dropped.empty()) {
       // Outgoing slices the same way; then each node borrows its two slices.
       std::vector<uint32_t> outStart(n + 1, 0);
-      for (uint32_t from : m_from) ++outStart[from + 1];
+      for (size_t i = 0; i < m; ++i) ++outStart[from(i) + 1];
       std::partial_sum(outStart.begin(), outStart.end(), outStart.begin());
       m_net.m_sharedItems.reserve(2);
       IndexItem* in = m_net.m_sharedItems.emplace_back(std::move(ins)).get();
-      IndexItem* out = m_net.m_sharedItems.emplace_back(m).get();
+      IndexItem* out = m_net.m_sharedItems.emplace_back(m, false, true).get();
       std::vector<uint32_t> outNext(outStart.begin(), outStart.end() - 1);
       for (size_t i = 0; i < m; ++i)
-        out[outNext[m_from[i]]++] = {m_arcs[i]->m_to, ArcHandle(m_arcs[i])};
+        out[outNext[from(i)]++] = {m_arcs[i]->m_to, ArcHandle(m_arcs[i])};
       SortSlices(out, outStart);
       for (size_t i = 0; i < n; ++i) {
         m_nodes[i]->m_in.Borrow(in + inStart[i], inStart[i + 1] - inStart[i]);
@@ -94,20 +100,14 @@ void CNetworkBuilder::Finish() {
     size_t kept = 0;
     for (size_t i = 0; i < m; ++i) {
       if (std::binary_search(dropped.begin(), dropped.end(), m_arcs[i])) {
-        --inStart[m_to[i] + 1];
         m_net.m_arcs.Erase(*m_arcs[i]);
         continue;
       }
-      m_arcs[kept] = m_arcs[i];
-      m_from[kept] = m_from[i];
-      m_to[kept] = m_to[i];
-      ++kept;
+      m_arcs[kept++] = m_arcs[i];
     }
     m_arcs.resize(kept);
-    m_from.resize(kept);
-    m_to.resize(kept);
     std::fill(inStart.begin(), inStart.end(), 0);
-    for (uint32_t to : m_to) ++inStart[to + 1];
+    for (size_t i = 0; i < m_arcs.size(); ++i) ++inStart[to(i) + 1];
     std::partial_sum(inStart.begin(), inStart.end(), inStart.begin());
   }
   // Whatever followed the network before must start again.

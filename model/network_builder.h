@@ -20,6 +20,8 @@ class CNetworkBuilder {
 
   void AddNode(const CNetNode& node);
   size_t NodeCount() const { return m_nodes.size(); }
+  // Room for `arcs` arcs, once their number is known (before the first).
+  void ReserveArcs(size_t arcs);
   // `from` and `to` are positions of nodes added before.
   void AddArc(const CNetArc& arc, uint32_t from, uint32_t to);
   void Finish();
@@ -28,6 +30,5 @@ class CNetworkBuilder {
   CNetwork& m_net;
   std::vector<NodeEntry*> m_nodes;
   std::vector<ArcEntry*> m_arcs;
-  std::vector<uint32_t> m_from, m_to;  // by arc: positions of the ends
   bool m_finished = false;
 };

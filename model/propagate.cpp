@@ -540,7 +540,9 @@ void CPropagationEngine::State::Build(const CNetwork& net) {
   // Padded, so that a step may look ahead past the last arc.
   t.inSource = LargeArray<uint32_t>(m + kPrefetchAhead);
   std::fill_n(t.inSource.get() + m, kPrefetchAhead, 0u);
-  LargeArray<uint32_t> outNext(n), inNext(n);
+  // Working arrays of the layout, filled once: small pages, faulted in at
+  // once (see AllocateLarge).
+  LargeArray<uint32_t> outNext(n, false, true), inNext(n, false, true);
   std::copy(t.outStart.get(), t.outStart.get() + n, outNext.get());
   std::copy(t.inStart.get(), t.inStart.get() + n, inNext.get());
   const uint32_t* placeOfSlot = slotToPlace.data();
@@ -577,8 +579,8 @@ void CPropagationEngine::State::Build(const CNetwork& net) {
       uint32_t source;
     };
     static_assert(sizeof(InItem) == 16);
-    LargeArray<OutItem> outItems(m);
-    LargeArray<InItem> inItems(m);
+    LargeArray<OutItem> outItems(m, false, true);
+    LargeArray<InItem> inItems(m, false, true);
     for (const ArcEntry& a : arcList) {
       const uint32_t s = placeOfSlot[a.m_fromSlot];
       const uint32_t d = placeOfSlot[a.m_toSlot];

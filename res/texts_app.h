@@ -20,6 +20,8 @@ inline constexpr const char* kToolBarTitle = "ﾂｰﾙ ﾊﾞｰ";
 inline constexpr const char* kReady = "ﾚﾃﾞｨ";
 // Shown beside a progress bar while the probabilities are computed.
 inline constexpr const char* kComputing = "計算中";
+// Shown the same way while a file is read.
+inline constexpr const char* kReading = "読み込み中";
 inline constexpr const char* kWaitingForResults = "確率を計算しています...";
 inline constexpr const char* kCancel = "ｷｬﾝｾﾙ";
 inline constexpr const char* kIndicatorKana = "ｶﾅ";
