@@ -7,7 +7,8 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev fonts-ipafont-gothic locales
   clang libclang-rt-14-dev
   fp-utils  # chmcmd, the compiler of the help file
-  poppler-utils libx11-dev)  # printed pages checked as pictures; keyboard lights
+  poppler-utils libx11-dev
+  libgraphviz-dev rapidjson-dev)  # layout and DOT of imported chains; JSON with places  # printed pages checked as pictures; keyboard lights
 if [ "${1:-}" = "--gui" ]; then
   # xchm shows the help file; xdg-utils hands it to the desktop's viewer.
   # qt6-translations-l10n: Qt's own dialogs (print, files) in Japanese.
