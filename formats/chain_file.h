@@ -49,7 +49,7 @@ struct ChainToExport {
   const CNetwork& network;
   const COptionDlg& settings;
   double zoom = 1.0;
-  CRect window;
+  CRect window = {};
 };
 
 // One file an export makes. The first has the name asked for; a companion

@@ -112,17 +112,17 @@ ImportResult ImportChainFile(const QString& path, const ChainFormat* format) {
   return read(*bytes, sibling);
 }
 
-bool ExportChainFile(const QString& path, const ChainFormat& format, const ChainToExport& chain,
-                     QStringList* warnings, QString* error) {
+ExportOutcome ExportChainFile(const QString& path, const ChainFormat& format,
+                              const ChainToExport& chain, QStringList* warnings, QString* error) {
   ExportResult result = format.write(chain);
   if (warnings) *warnings = result.warnings;
   if (!result.Ok()) {
     *error = result.error;
-    return false;
+    return ExportOutcome::Refused;
   }
   for (const ExportedFile& file : result.files) {
     const QString target = file.extension.isEmpty() ? path : WithExtension(path, file.extension);
-    if (!WriteWholeFile(target, file.bytes, error)) return false;
+    if (!WriteWholeFile(target, file.bytes, error)) return ExportOutcome::NotWritten;
   }
-  return true;
+  return ExportOutcome::Written;
 }

@@ -32,11 +32,16 @@ const ChainFormat* ChainFormatForPath(const QString& path);
 // cannot be read gives the error without a place.
 ImportResult ImportChainFile(const QString& path, const ChainFormat* format);
 
+enum class ExportOutcome {
+  Written,
+  Refused,     // the format cannot hold this chain; nothing was written
+  NotWritten,  // a file could not be written
+};
 // Writes every file of the export, each complete or not at all; the
-// companions go beside `path`. False: `error` receives the message, and the
-// warnings (if any) are still in `warnings`.
-bool ExportChainFile(const QString& path, const ChainFormat& format, const ChainToExport& chain,
-                     QStringList* warnings, QString* error);
+// companions go beside `path`. Unless written, `error` receives the message;
+// the warnings come in any case.
+ExportOutcome ExportChainFile(const QString& path, const ChainFormat& format,
+                              const ChainToExport& chain, QStringList* warnings, QString* error);
 
 // The readers and writers of the table, for callers that hold bytes.
 ImportResult ReadEdgesCsv(const QByteArray& bytes, const SiblingReader& sibling = {});

@@ -174,17 +174,30 @@ bool IsPlainText(const char* shape) {
 
 }  // namespace
 
-ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
-  std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
-  if (const auto error = CheckText(&text)) return Failed(*error);
+namespace {
+
+// The graph as read, before its layout: Graphviz is done with it by then.
+struct DotRead {
+  ImportResult result;
+  std::vector<bool> positioned;
+  bool hasArea = false;
+};
+
+DotRead DotFailed(FormatError error) {
+  DotRead r;
+  r.result.error = std::move(error);
+  return r;
+}
+
+DotRead ReadGraph(std::string_view text) {
   const std::string source(text);  // Graphviz reads up to a NUL
 
   GraphvizSession session;
   const std::unique_ptr<Agraph_t, GraphCloser> graph(agmemread(source.c_str()));
-  if (!graph) return Failed(SyntaxError(text, session.Messages()));
+  if (!graph) return DotFailed(SyntaxError(text, session.Messages()));
   Agraph_t* g = graph.get();
   if (!agisdirected(g))
-    return Failed(ErrorNear(text, R"(\bgraph\b)", 1, Text(formats_text::kDotUndirected)));
+    return DotFailed(ErrorNear(text, R"(\bgraph\b)", 1, Text(formats_text::kDotUndirected)));
 
   // The drawing area, when the file has one: Graphviz's y points up.
   bool hasArea = false;
@@ -201,7 +214,7 @@ ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
       s.remove_prefix(std::min(comma + 1, s.size()));
     }
     if (k != 4 || !s.empty())
-      return Failed(ErrorNear(text, "bb", 1, Text(formats_text::kDotBadBox).arg(Quoted(bb))));
+      return DotFailed(ErrorNear(text, "bb", 1, Text(formats_text::kDotBadBox).arg(Quoted(bb))));
     llx = v[0], lly = v[1], urx = v[2], ury = v[3];
     hasArea = true;
   }
@@ -227,7 +240,7 @@ ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
     Read r{n, {}, false, 0, 0};
     if (const char* pos = Attribute(n, "pos")) {
       if (!ParsePoint(pos, &r.x, &r.y))
-        return Failed(ErrorNear(text, "pos\\s*=\\s*\"?" + RegexEscape(pos), 1,
+        return DotFailed(ErrorNear(text, "pos\\s*=\\s*\"?" + RegexEscape(pos), 1,
                                 Text(formats_text::kDotBadPosition).arg(Quoted(id), Quoted(pos))));
       r.placed = true;
     }
@@ -285,11 +298,11 @@ ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
     const char* value = Attribute(e, attr);
     if (!value) value = Attribute(e, attr = "label");
     if (!value)
-      return Failed(ErrorNear(text, IdPattern(tail) + "\\s*->\\s*" + IdPattern(head), 1,
+      return DotFailed(ErrorNear(text, IdPattern(tail) + "\\s*->\\s*" + IdPattern(head), 1,
                               Text(formats_text::kDotNoProbability).arg(Quoted(tail), Quoted(head))));
     const std::optional<double> p = ParseNumber(value);
     if (!p)
-      return Failed(ErrorNear(text, std::string(attr) + "\\s*=\\s*\"?" + RegexEscape(value), 1,
+      return DotFailed(ErrorNear(text, std::string(attr) + "\\s*=\\s*\"?" + RegexEscape(value), 1,
                               Text(formats_text::kDotBadProbability)
                                   .arg(Quoted(tail), Quoted(head), Quoted(value))));
     CNetArc arc;
@@ -297,11 +310,24 @@ ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
     if (const char* var = Attribute(e, "variable")) arc.m_var = var;
     arc.m_color = ParseColor(Attribute(e, "color"));
     if (!chain.network.AddArc(arc, nodes[ends.first].handle, nodes[ends.second].handle).second)
-      return Failed(ErrorNear(text, IdPattern(tail) + "\\s*->\\s*" + IdPattern(head), 2,
+      return DotFailed(ErrorNear(text, IdPattern(tail) + "\\s*->\\s*" + IdPattern(head), 2,
                               Text(formats_text::kDuplicatePair).arg(Quoted(tail), Quoted(head))));
   }
-  FinishImport(chain, positioned, hasArea);
-  return {std::move(chain), {}};
+  DotRead done;
+  done.result.chain = std::move(chain);
+  done.positioned = std::move(positioned);
+  done.hasArea = hasArea;
+  return done;
+}
+
+}  // namespace
+
+ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
+  std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
+  if (const auto error = CheckText(&text)) return Failed(*error);
+  DotRead read = ReadGraph(text);
+  if (read.result.Ok()) FinishImport(*read.result.chain, read.positioned, read.hasArea);
+  return std::move(read.result);
 }
 
 ExportResult WriteDot(const ChainToExport& chain) {

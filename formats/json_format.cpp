@@ -107,8 +107,7 @@ struct Level {
 
 class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SchemaHandler> {
  public:
-  SchemaHandler(std::string_view text, const rapidjson::StringStream& stream)
-      : m_text(text), m_stream(stream) {}
+  explicit SchemaHandler(std::string_view text) : m_text(text) {}
 
   bool Null() { return Scalar(Kind::Null, {}); }
   bool Bool(bool) { return Scalar(Kind::Bool, {}); }
@@ -171,13 +170,23 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
   std::vector<ArcRead> m_arcs;
 
  private:
-  // Where the token just read began: after the end of the one before and
-  // the blanks, commas and colons between them.
+  // Where the token of this event begins: after the end of the one before
+  // and the blanks, commas and colons between them. The parser's own
+  // position is not used: it calls some handlers before it takes the token
+  // and others after.
   size_t Start() {
+    const std::string_view t = m_text;
     size_t p = m_end;
-    while (p < m_text.size() && std::string_view(" \t\r\n,:").find(m_text[p]) != std::string_view::npos)
-      ++p;
-    m_end = m_stream.Tell();
+    while (p < t.size() && std::string_view(" \t\r\n,:").find(t[p]) != std::string_view::npos) ++p;
+    size_t end = p + 1;
+    if (p < t.size() && t[p] == '"') {
+      while (end < t.size() && t[end] != '"') end += t[end] == '\\' ? 2 : 1;
+      ++end;
+    } else if (p < t.size() && std::string_view("{}[]").find(t[p]) == std::string_view::npos) {
+      while (end < t.size() && std::string_view(" \t\r\n,:]}").find(t[end]) == std::string_view::npos)
+        ++end;
+    }
+    m_end = std::min(end, t.size());
     return p;
   }
 
@@ -367,7 +376,6 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
   }
 
   std::string_view m_text;
-  const rapidjson::StringStream& m_stream;
   size_t m_end = 0;
   std::vector<Level> m_stack;
   const char* m_key = "";
@@ -426,7 +434,7 @@ ImportResult ReadJson(const QByteArray& bytes, const SiblingReader&) {
   // CheckText refused NUL bytes, so the parser's end of text is the end.
   const std::string source(text);
   rapidjson::StringStream stream(source.c_str());
-  SchemaHandler handler(text, stream);
+  SchemaHandler handler(text);
   rapidjson::Reader reader;
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag |
                               rapidjson::kParseNumbersAsStringsFlag |

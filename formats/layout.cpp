@@ -134,6 +134,18 @@ bool GraphvizPlace(const std::vector<Room>& rooms,
   return laidOut;
 }
 
+// More than kLongest times as long one way as the other.
+bool TooLong(const std::vector<Room>& rooms, const std::vector<int64_t>& left,
+             const std::vector<int64_t>& top) {
+  constexpr int64_t kLongest = 4;
+  int64_t right = 0, bottom = 0;
+  for (size_t i = 0; i < rooms.size(); ++i) {
+    right = std::max(right, left[i] + rooms[i].Width());
+    bottom = std::max(bottom, top[i] + rooms[i].Height());
+  }
+  return right > kLongest * bottom || bottom > kLongest * right;
+}
+
 }  // namespace
 
 LayoutMethod ChooseLayoutMethod(size_t nodes, size_t arcs) {
@@ -184,6 +196,11 @@ LayoutMethod LayOut(CNetwork& network, const std::vector<bool>& positioned, bool
   if (method == LayoutMethod::None) return method;
   if (method != LayoutMethod::Grid && !GraphvizPlace(rooms, edges, method, left, top))
     method = LayoutMethod::Grid;
+  // Ranks make a long path of states one tall column, and a chain that
+  // fans out one very wide row; folding it is easier to read and edit.
+  if (choose && method == LayoutMethod::Layered && TooLong(rooms, left, top) &&
+      GraphvizPlace(rooms, edges, LayoutMethod::ForceDirected, left, top))
+    method = LayoutMethod::ForceDirected;
   if (method == LayoutMethod::Grid) GridPlace(rooms, left, top);
 
   // The block goes below the nodes that have places, or into the corner.
