@@ -23,7 +23,7 @@ const CliCommand kCommands[] = {
     {"resave", "IN OUT", "read IN and write it to OUT as the editor saves it", RunResave},
     {"trace", "FILE [--steps N] [--states NAME,...]",
      "print the probabilities of the named states (of every state by default)\n"
-     "after each step 0..N as CSV: step,NAME,...",
+     "after each step 0..N as CSV: step,NAME,...; quote a name with a comma",
      RunTrace},
 };
 

@@ -241,5 +241,9 @@ void FitDrawingArea(const CNetwork& network, COptionDlg& settings, double* zoom)
   grow(settings.m_width, right);
   grow(settings.m_height, bottom);
   const double longest = std::max(settings.m_width, settings.m_height);
-  if (longest * *zoom > kMaxScaled) *zoom = kMaxScaled / longest;
+  if (longest * *zoom > kMaxScaled) {
+    double z = kMaxScaled / longest;
+    while (longest * z > kMaxScaled) z = std::nextafter(z, 0.0);
+    *zoom = z;
+  }
 }
