@@ -18,9 +18,9 @@ int RunImport(const QStringList& args) {
   if (parser.isSet(format)) {
     chosen = FindChainFormat(parser.value(format));
     if (!chosen)
-      return UsageError("import",
-                        QStringLiteral("unknown format '%1'; the formats are %2")
-                            .arg(parser.value(format), QStringLiteral("edges, matrix, prism, dot, json")));
+      return UsageError("import", QStringLiteral("unknown format '%1'; the formats are %2")
+                                      .arg(parser.value(format),
+                                           QStringLiteral("edges, matrix, prism, dot, json")));
   } else if (!ChainFormatForPath(files[0])) {
     return UsageError("import", QStringLiteral("cannot tell the format from '%1'; give --format "
                                                "(edges, matrix, prism, dot, json)")

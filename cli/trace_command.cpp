@@ -89,12 +89,12 @@ int RunTrace(const QStringList& args) {
           if (matches++ == 0) found = positions[k];
         }
         if (matches == 0)
-          return UsageError("trace", QStringLiteral("%1 has no state named '%2'").arg(files[0], name));
+          return UsageError("trace",
+                            QStringLiteral("%1 has no state named '%2'").arg(files[0], name));
         if (matches > 1)
-          return UsageError("trace", QStringLiteral("%1 has %2 states named '%3'")
-                                         .arg(files[0])
-                                         .arg(matches)
-                                         .arg(name));
+          return UsageError(
+              "trace",
+              QStringLiteral("%1 has %2 states named '%3'").arg(files[0]).arg(matches).arg(name));
         chosen.push_back(found);
       }
     }

@@ -50,7 +50,8 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString* error) {
 
 QString WithExtension(const QString& path, const QString& extension) {
   const QFileInfo info(path);
-  const QString base = info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
+  const QString base =
+      info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
   return base + QLatin1Char('.') + extension;
 }
 

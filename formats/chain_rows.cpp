@@ -92,8 +92,7 @@ namespace {
 QString NameList(const ChainRows& rows, const std::vector<size_t>& states) {
   constexpr size_t kShown = 10;
   QStringList names;
-  for (size_t k = 0; k < states.size() && k < kShown; ++k)
-    names << StateLabel(rows, states[k]);
+  for (size_t k = 0; k < states.size() && k < kShown; ++k) names << StateLabel(rows, states[k]);
   QString list = names.join(QStringLiteral("、"));
   if (states.size() > kShown)
     list += QStringLiteral(" ") + Text(formats_text::kMoreStates).arg(states.size() - kShown);

@@ -81,8 +81,8 @@ ImportResult ReadEdges(std::string_view text) {
   bool first = true;
   while (reader.Next(record)) {
     if (record.size() != 3)
-      return Failed(ErrorAt(text, record[0].offset,
-                            Text(formats_text::kEdgeFields).arg(record.size())));
+      return Failed(
+          ErrorAt(text, record[0].offset, Text(formats_text::kEdgeFields).arg(record.size())));
     const std::optional<double> p = ParseNumber(record[2].text);
     if (!p) {
       // A first line without a number is the header.
@@ -144,8 +144,9 @@ ImportResult ReadMatrix(std::string_view text) {
     if (withNames) {
       for (size_t k = 1; k < record.size(); ++k) {
         if (!byName.try_emplace(record[k].text, static_cast<int32_t>(k - 1)).second)
-          return Failed(ErrorAt(text, record[k].offset,
-                                Text(formats_text::kDuplicateHeaderName).arg(Quoted(record[k].text))));
+          return Failed(
+              ErrorAt(text, record[k].offset,
+                      Text(formats_text::kDuplicateHeaderName).arg(Quoted(record[k].text))));
         names.push_back(record[k].text);
       }
     } else {
@@ -174,8 +175,8 @@ ImportResult ReadMatrix(std::string_view text) {
         return Failed(ErrorAt(text, record[0].offset,
                               Text(formats_text::kDuplicateRow).arg(Quoted(record[0].text))));
     } else if (row >= s) {
-      return Failed(ErrorAt(text, record[0].offset,
-                            Text(formats_text::kRowsNotSquare).arg(s).arg(rows + 1)));
+      return Failed(
+          ErrorAt(text, record[0].offset, Text(formats_text::kRowsNotSquare).arg(s).arg(rows + 1)));
     }
     rowSeen[row] = true;
     ++rows;

@@ -148,6 +148,22 @@ const char* Attribute(void* object, const char* name) {
   return v && *v ? v : nullptr;
 }
 
+// An attribute looked up once for all nodes or all edges of a graph.
+class AttributeOf {
+ public:
+  AttributeOf(Agraph_t* g, int kind, const char* name)
+      : m_sym(agattr(g, kind, const_cast<char*>(name), nullptr)) {}
+  // The value, or null when it is not set (or set to nothing).
+  const char* operator()(void* object) const {
+    if (!m_sym) return nullptr;
+    const char* v = agxget(object, m_sym);
+    return v && *v ? v : nullptr;
+  }
+
+ private:
+  Agsym_t* m_sym;
+};
+
 // "x,y" with an optional "!" (pinned), in points.
 bool ParsePoint(const char* text, double* x, double* y) {
   std::string_view s(text);
@@ -227,21 +243,24 @@ DotRead ReadGraph(std::string_view text) {
     double x, y;
   };
   std::vector<Read> nodes;
+  const AttributeOf nodeLabel(g, AGNODE, "label"), nodeShape(g, AGNODE, "shape"),
+      nodeStyle(g, AGNODE, "style"), nodePos(g, AGNODE, "pos");
   for (Agnode_t* n = agfstnode(g); n; n = agnxtnode(g, n)) {
     const std::string id = agnameof(n);
     CNetNode node;
-    const char* label = Attribute(n, "label");
+    const char* label = nodeLabel(n);
     node.m_name = label && std::strcmp(label, "\\N") != 0 ? DecodeLabel(label, id) : id;
-    if (IsPlainText(Attribute(n, "shape"))) {
+    if (IsPlainText(nodeShape(n))) {
       node.m_kind = NODE_COMMENT;
-    } else if (const char* style = Attribute(n, "style")) {
+    } else if (const char* style = nodeStyle(n)) {
       if (std::strstr(style, "filled")) node.m_kind = NODE_INITIAL;
     }
     Read r{n, {}, false, 0, 0};
-    if (const char* pos = Attribute(n, "pos")) {
+    if (const char* pos = nodePos(n)) {
       if (!ParsePoint(pos, &r.x, &r.y))
-        return DotFailed(ErrorNear(text, "pos\\s*=\\s*\"?" + RegexEscape(pos), 1,
-                                Text(formats_text::kDotBadPosition).arg(Quoted(id), Quoted(pos))));
+        return DotFailed(
+            ErrorNear(text, "pos\\s*=\\s*\"?" + RegexEscape(pos), 1,
+                      Text(formats_text::kDotBadPosition).arg(Quoted(id), Quoted(pos))));
       r.placed = true;
     }
     r.handle = chain.network.AddNode(node);
@@ -291,27 +310,32 @@ DotRead ReadGraph(std::string_view text) {
       edges.push_back({e, {indexOf[AGSEQ(agtail(e))], indexOf[AGSEQ(aghead(e))]}});
   std::sort(edges.begin(), edges.end(),
             [](const auto& a, const auto& b) { return AGSEQ(a.first) < AGSEQ(b.first); });
+  const AttributeOf edgeProbability(g, AGEDGE, "probability"), edgeLabel(g, AGEDGE, "label"),
+      edgeVariable(g, AGEDGE, "variable"), edgeColor(g, AGEDGE, "color");
   for (const auto& [e, ends] : edges) {
-    const std::string tail = agnameof(agtail(e)), head = agnameof(aghead(e));
     if (ends.first == ends.second) continue;  // the diagonal is the remainder
     const char* attr = "probability";
-    const char* value = Attribute(e, attr);
-    if (!value) value = Attribute(e, attr = "label");
+    const char* value = edgeProbability(e);
+    if (!value) value = edgeLabel(e), attr = "label";
+    const auto tail = [e = e] { return std::string(agnameof(agtail(e))); };
+    const auto head = [e = e] { return std::string(agnameof(aghead(e))); };
     if (!value)
-      return DotFailed(ErrorNear(text, IdPattern(tail) + "\\s*->\\s*" + IdPattern(head), 1,
-                              Text(formats_text::kDotNoProbability).arg(Quoted(tail), Quoted(head))));
+      return DotFailed(
+          ErrorNear(text, IdPattern(tail()) + "\\s*->\\s*" + IdPattern(head()), 1,
+                    Text(formats_text::kDotNoProbability).arg(Quoted(tail()), Quoted(head()))));
     const std::optional<double> p = ParseNumber(value);
     if (!p)
       return DotFailed(ErrorNear(text, std::string(attr) + "\\s*=\\s*\"?" + RegexEscape(value), 1,
-                              Text(formats_text::kDotBadProbability)
-                                  .arg(Quoted(tail), Quoted(head), Quoted(value))));
+                                 Text(formats_text::kDotBadProbability)
+                                     .arg(Quoted(tail()), Quoted(head()), Quoted(value))));
     CNetArc arc;
     arc.m_prob = *p;
-    if (const char* var = Attribute(e, "variable")) arc.m_var = var;
-    arc.m_color = ParseColor(Attribute(e, "color"));
+    if (const char* var = edgeVariable(e)) arc.m_var = var;
+    arc.m_color = ParseColor(edgeColor(e));
     if (!chain.network.AddArc(arc, nodes[ends.first].handle, nodes[ends.second].handle).second)
-      return DotFailed(ErrorNear(text, IdPattern(tail) + "\\s*->\\s*" + IdPattern(head), 2,
-                              Text(formats_text::kDuplicatePair).arg(Quoted(tail), Quoted(head))));
+      return DotFailed(
+          ErrorNear(text, IdPattern(tail()) + "\\s*->\\s*" + IdPattern(head()), 2,
+                    Text(formats_text::kDuplicatePair).arg(Quoted(tail()), Quoted(head()))));
   }
   DotRead done;
   done.result.chain = std::move(chain);

@@ -67,11 +67,11 @@ std::string JsonNumber(double v) {
 
 // The objects of the schema and their members, in the order they are written.
 enum class Frame { Top, Root, Settings, Window, Nodes, Node, Arcs, Arc };
-constexpr const char* kRootMembers[] = {"format", "version", "zoom",  "window",
-                                        "settings", "nodes", "arcs"};
-constexpr const char* kSettingsMembers[] = {"background",          "width",         "height",
-                                            "variables",           "default_probability",
-                                            "show_arc_info",       "show_node_info"};
+constexpr const char* kRootMembers[] = {"format",   "version", "zoom", "window",
+                                        "settings", "nodes",   "arcs"};
+constexpr const char* kSettingsMembers[] = {
+    "background",          "width",         "height",        "variables",
+    "default_probability", "show_arc_info", "show_node_info"};
 constexpr const char* kNodeMembers[] = {"kind", "x", "y", "name"};
 constexpr const char* kArcMembers[] = {"from", "to", "probability", "variable", "color"};
 
@@ -100,9 +100,9 @@ struct ArcRead {
 
 struct Level {
   Frame frame;
-  uint32_t seen = 0;   // members met, by their place in the frame's list
-  size_t offset = 0;   // of the object or array
-  size_t count = 0;    // elements of an array so far
+  uint32_t seen = 0;  // members met, by their place in the frame's list
+  size_t offset = 0;  // of the object or array
+  size_t count = 0;   // elements of an array so far
 };
 
 class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SchemaHandler> {
@@ -183,7 +183,8 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
       while (end < t.size() && t[end] != '"') end += t[end] == '\\' ? 2 : 1;
       ++end;
     } else if (p < t.size() && std::string_view("{}[]").find(t[p]) == std::string_view::npos) {
-      while (end < t.size() && std::string_view(" \t\r\n,:]}").find(t[end]) == std::string_view::npos)
+      while (end < t.size() &&
+             std::string_view(" \t\r\n,:]}").find(t[end]) == std::string_view::npos)
         ++end;
     }
     m_end = std::min(end, t.size());
@@ -216,7 +217,7 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
     Level& level = m_stack.back();
     Frame next = Frame::Top;
     bool wantsObject = true;
-    QString where = Path(m_key);
+    size_t element = 0;
     switch (level.frame) {
       case Frame::Root:
         if (m_key == std::string_view("settings")) next = Frame::Settings;
@@ -225,12 +226,12 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
         if (m_key == std::string_view("arcs")) next = Frame::Arcs, wantsObject = false;
         break;
       case Frame::Nodes:
-        where = QStringLiteral("nodes[%1]").arg(level.count++);
+        element = level.count++;
         next = Frame::Node;
         m_nodes.emplace_back();
         break;
       case Frame::Arcs:
-        where = QStringLiteral("arcs[%1]").arg(level.count++);
+        element = level.count++;
         next = Frame::Arc;
         m_arcs.emplace_back();
         m_arcs.back().offset = at;
@@ -238,11 +239,15 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
       default:
         break;
     }
-    if (next == Frame::Top) return Fail(at, TypeMessage(where));
-    if ((kind == Kind::Object) != wantsObject)
-      return Fail(at, Text(wantsObject ? formats_text::kJsonNeedsObject
-                                       : formats_text::kJsonNeedsArray)
-                          .arg(where));
+    if (next == Frame::Top) return Fail(at, TypeMessage(Path(m_key)));
+    if ((kind == Kind::Object) != wantsObject) {
+      QString where = Path(m_key);
+      if (level.frame == Frame::Nodes) where = QStringLiteral("nodes[%1]").arg(element);
+      if (level.frame == Frame::Arcs) where = QStringLiteral("arcs[%1]").arg(element);
+      return Fail(at,
+                  Text(wantsObject ? formats_text::kJsonNeedsObject : formats_text::kJsonNeedsArray)
+                      .arg(where));
+    }
     m_stack.push_back({next, 0, at, 0});
     return true;
   }
@@ -271,18 +276,20 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
     return Text(formats_text::kJsonNeedsInteger).arg(where).arg(INT32_MIN).arg(INT32_MAX);
   }
 
-  template <class T>
-  bool Integer(Kind kind, std::string_view raw, size_t at, const QString& where, T* out,
+  // `where` names the value in a message; it is called only for one.
+  template <class T, class Where>
+  bool Integer(Kind kind, std::string_view raw, size_t at, const Where& where, T* out,
                int64_t lo = std::numeric_limits<T>::min(),
                int64_t hi = std::numeric_limits<T>::max()) {
     const std::optional<int64_t> v = kind == Kind::Number ? ParseInteger(raw) : std::nullopt;
     if (!v || *v < lo || *v > hi)
-      return Fail(at, Text(formats_text::kJsonNeedsInteger).arg(where).arg(lo).arg(hi));
+      return Fail(at, Text(formats_text::kJsonNeedsInteger).arg(where()).arg(lo).arg(hi));
     *out = static_cast<T>(*v);
     return true;
   }
 
-  bool Real(Kind kind, std::string_view raw, size_t at, const QString& where, double* out) {
+  template <class Where>
+  bool Real(Kind kind, std::string_view raw, size_t at, const Where& where, double* out) {
     std::optional<double> v;
     if (kind == Kind::Number) v = ParseNumber(raw);
     if (kind == Kind::String) {
@@ -290,13 +297,14 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
       if (raw == "Infinity") v = std::numeric_limits<double>::infinity();
       if (raw == "-Infinity") v = -std::numeric_limits<double>::infinity();
     }
-    if (!v) return Fail(at, Text(formats_text::kJsonNeedsNumber).arg(where));
+    if (!v) return Fail(at, Text(formats_text::kJsonNeedsNumber).arg(where()));
     *out = *v;
     return true;
   }
 
-  bool Str(Kind kind, std::string_view raw, size_t at, const QString& where, std::string* out) {
-    if (kind != Kind::String) return Fail(at, Text(formats_text::kJsonNeedsString).arg(where));
+  template <class Where>
+  bool Str(Kind kind, std::string_view raw, size_t at, const Where& where, std::string* out) {
+    if (kind != Kind::String) return Fail(at, Text(formats_text::kJsonNeedsString).arg(where()));
     out->assign(raw);
     return true;
   }
@@ -307,7 +315,7 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
       return Fail(at, Text(formats_text::kJsonNeedsObject).arg(QStringLiteral("JSON")));
     Level& level = m_stack.back();
     const std::string_view k = m_key;
-    const QString where = Path(k);
+    const auto where = [this, k] { return Path(k); };
     switch (level.frame) {
       case Frame::Root:
         if (k == "format") {
@@ -324,7 +332,7 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
           return true;
         }
         if (k == "zoom") return Real(kind, raw, at, where, &m_zoom);
-        return Fail(at, TypeMessage(where));
+        return Fail(at, TypeMessage(where()));
       case Frame::Settings: {
         COptionDlg& s = m_settings;
         if (k == "background") return Str(kind, raw, at, where, &s.m_bitmapPath);
@@ -340,7 +348,8 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
         int32_t* sides[] = {&m_window.left, &m_window.top, &m_window.right, &m_window.bottom};
         if (level.count >= 4) return Fail(at, Text(formats_text::kJsonNeedsFour));
         const size_t side = level.count++;
-        return Integer(kind, raw, at, QStringLiteral("window[%1]").arg(side), sides[side]);
+        return Integer(
+            kind, raw, at, [side] { return QStringLiteral("window[%1]").arg(side); }, sides[side]);
       }
       case Frame::Node: {
         CNetNode& n = m_nodes.back();
@@ -441,8 +450,7 @@ ImportResult ReadJson(const QByteArray& bytes, const SiblingReader&) {
                               rapidjson::kParseIterativeFlag;
   const rapidjson::ParseResult parsed = reader.Parse<kFlags>(stream, handler);
   if (handler.Error()) return Failed(*handler.Error());
-  if (parsed.IsError())
-    return Failed(ErrorAt(text, parsed.Offset(), SyntaxMessage(parsed.Code())));
+  if (parsed.IsError()) return Failed(ErrorAt(text, parsed.Offset(), SyntaxMessage(parsed.Code())));
 
   ImportedChain chain;
   chain.settings = handler.m_settings;
@@ -455,14 +463,15 @@ ImportResult ReadJson(const QByteArray& bytes, const SiblingReader&) {
   for (const ArcRead& a : handler.m_arcs) {
     if (a.from >= count || a.to >= count) {
       const bool fromBad = a.from >= count;
-      return Failed(ErrorAt(text, fromBad ? a.fromOffset : a.toOffset,
-                            Text(formats_text::kJsonNoNode).arg(fromBad ? a.from : a.to).arg(count)));
+      return Failed(
+          ErrorAt(text, fromBad ? a.fromOffset : a.toOffset,
+                  Text(formats_text::kJsonNoNode).arg(fromBad ? a.from : a.to).arg(count)));
     }
     if (!chain.network.AddArc(a.arc, handle[a.from], handle[a.to]).second)
-      return Failed(ErrorAt(text, a.offset,
-                            Text(formats_text::kDuplicatePair)
-                                .arg(Quoted(handler.m_nodes[a.from].m_name),
-                                     Quoted(handler.m_nodes[a.to].m_name))));
+      return Failed(ErrorAt(
+          text, a.offset,
+          Text(formats_text::kDuplicatePair)
+              .arg(Quoted(handler.m_nodes[a.from].m_name), Quoted(handler.m_nodes[a.to].m_name))));
   }
   FinishImport(chain, handler.m_positioned, handler.m_hasArea);
   return {std::move(chain), {}};

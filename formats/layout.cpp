@@ -20,10 +20,10 @@ extern gvplugin_library_t gvplugin_neato_layout_LTX_library;
 
 namespace {
 
-constexpr int kGap = 12;        // between two nodes' rooms
-constexpr int kMargin = 20;     // between the area's edges and the nodes
-constexpr int kBlockGap = 60;   // between nodes that had places and a new block
-constexpr int kLabelCap = 32;   // longer names may run into a neighbour
+constexpr int kGap = 12;       // between two nodes' rooms
+constexpr int kMargin = 20;    // between the area's edges and the nodes
+constexpr int kBlockGap = 60;  // between nodes that had places and a new block
+constexpr int kLabelCap = 32;  // longer names may run into a neighbour
 constexpr int kCommentCap = 80;
 constexpr size_t kLayeredNodes = 300;
 constexpr size_t kLayeredArcsPerNode = 3;

@@ -102,10 +102,9 @@ std::optional<FormatError> ReadLabels(std::string_view text, int64_t states,
     const std::optional<int64_t> state = ParseInteger(first);
     if (!state) return fail(tokens[0].offset, Text(formats_text::kLabLine));
     if (*state < 0 || *state >= states)
-      return fail(tokens[0].offset, states > 0 ? Text(formats_text::kStateOutOfRange)
-                                                      .arg(*state)
-                                                      .arg(states - 1)
-                                               : Text(formats_text::kNoStates).arg(*state));
+      return fail(tokens[0].offset,
+                  states > 0 ? Text(formats_text::kStateOutOfRange).arg(*state).arg(states - 1)
+                             : Text(formats_text::kNoStates).arg(*state));
     for (; k < tokens.size(); ++k) {
       const std::optional<int64_t> label = ParseInteger(tokens[k].text);
       if (!label || std::find(declared.begin(), declared.end(), *label) == declared.end())
@@ -140,8 +139,8 @@ ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling) {
   if (tokens.size() != 2 || !states || !count || *states < 0 || *count < 0)
     return Failed(ErrorAt(text, tokens[0].offset, Text(formats_text::kPrismHeader)));
   if (*states > kMaxStates)
-    return Failed(ErrorAt(text, tokens[0].offset,
-                          Text(formats_text::kTooManyStates).arg(kMaxStates)));
+    return Failed(
+        ErrorAt(text, tokens[0].offset, Text(formats_text::kTooManyStates).arg(kMaxStates)));
   const size_t countOffset = tokens[1].offset;
 
   ImportedChain chain;
@@ -156,8 +155,8 @@ ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling) {
   int64_t transitions = 0;
   while (lines.Next(tokens, &lineStart)) {
     if (tokens.size() != 3)
-      return Failed(ErrorAt(text, tokens[0].offset,
-                            Text(formats_text::kPrismFields).arg(tokens.size())));
+      return Failed(
+          ErrorAt(text, tokens[0].offset, Text(formats_text::kPrismFields).arg(tokens.size())));
     int64_t ends[2];
     for (int k = 0; k < 2; ++k) {
       const std::optional<int64_t> v = ParseInteger(tokens[k].text);
@@ -182,9 +181,9 @@ ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling) {
       fresh = chain.network.AddArc(arc, handle[from], handle[to]).second;
     }
     if (!fresh)
-      return Failed(ErrorAt(text, tokens[0].offset,
-                            Text(formats_text::kDuplicatePair)
-                                .arg(Quoted(tokens[0].text), Quoted(tokens[1].text))));
+      return Failed(ErrorAt(
+          text, tokens[0].offset,
+          Text(formats_text::kDuplicatePair).arg(Quoted(tokens[0].text), Quoted(tokens[1].text))));
   }
   if (transitions != *count)
     return Failed(ErrorAt(text, countOffset,

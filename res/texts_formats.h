@@ -26,8 +26,7 @@ inline constexpr const char* kDuplicateHeaderName = "状態名 %1 が見出し�
 inline constexpr const char* kDuplicateRow = "状態 %1 の行が重複しています";
 inline constexpr const char* kRowNotSquare =
     "行列が正方ではありません: この行の値は %1 個ですが、状態は %2 です";
-inline constexpr const char* kRowsNotSquare =
-    "行列が正方ではありません: 列が %1、行が %2 あります";
+inline constexpr const char* kRowsNotSquare = "行列が正方ではありません: 列が %1、行が %2 あります";
 
 // PRISM.
 inline constexpr const char* kPrismHeader = "状態数と遷移数の 2 つの整数が必要です";
@@ -36,7 +35,8 @@ inline constexpr const char* kNotStateNumber = "状態番号として読めま�
 inline constexpr const char* kStateOutOfRange = "状態 %1 はありません (状態は 0 から %2 まで)";
 inline constexpr const char* kTooManyStates = "状態が多すぎます (上限は %1)";
 inline constexpr const char* kNoStates = "状態 %1 はありません (状態がありません)";
-inline constexpr const char* kTransitionCount = "遷移の数が 1 行目と合いません: 1 行目は %1、実際は %2";
+inline constexpr const char* kTransitionCount =
+    "遷移の数が 1 行目と合いません: 1 行目は %1、実際は %2";
 inline constexpr const char* kLabDeclaration = "ﾗﾍﾞﾙの宣言 (0=\"init\" の形) として読めません";
 inline constexpr const char* kLabLine = "状態のﾗﾍﾞﾙ (0: 1 2 の形) として読めません";
 inline constexpr const char* kUnknownLabel = "ﾗﾍﾞﾙ %1 は宣言されていません";
@@ -44,7 +44,8 @@ inline constexpr const char* kUnknownLabel = "ﾗﾍﾞﾙ %1 は宣言されて
 // DOT.
 inline constexpr const char* kDotSyntax = "DOT の構文が正しくありません: %1";
 inline constexpr const char* kDotUndirected = "有向ｸﾞﾗﾌ (digraph) ではありません";
-inline constexpr const char* kDotNoProbability = "遷移 %1 → %2 に確率 (probability か label) がありません";
+inline constexpr const char* kDotNoProbability =
+    "遷移 %1 → %2 に確率 (probability か label) がありません";
 inline constexpr const char* kDotBadProbability = "遷移 %1 → %2 の確率が数値として読めません: %3";
 inline constexpr const char* kDotBadPosition = "状態 %1 の位置 (pos) が読めません: %2";
 inline constexpr const char* kDotBadBox = "ｸﾞﾗﾌの範囲 (bb) が読めません: %1";

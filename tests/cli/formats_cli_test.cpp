@@ -84,8 +84,8 @@ std::map<std::string, std::string> CalcColumn(const QByteArray& csv) {
 }
 
 TEST_F(FormatsCli, TraceRowsAreCalcBitForBit) {
-  const CliRun trace = Cli({"trace", Path("chain.net"), "--steps", "40", "--states", "Z,A", "--states",
-                         "\"B, too\""});
+  const CliRun trace = Cli(
+      {"trace", Path("chain.net"), "--steps", "40", "--states", "Z,A", "--states", "\"B, too\""});
   ASSERT_EQ(trace.status, 0) << trace.err.toStdString();
   const QList<QByteArray> rows = trace.out.split('\n');
   ASSERT_EQ(rows.size(), 43);  // header, 41 rows, the empty rest
@@ -173,25 +173,42 @@ TEST_F(FormatsCli, ErrorsAndWarnings) {
     QByteArray start;    // of standard error
     QByteArray mention;  // somewhere in it
   } cases[] = {
-      {{"import", Path("bad.csv"), Path("x.net")}, 2, "wendrel-cli: " + Path("bad.csv").toUtf8() + ":2:5: ",
+      {{"import", Path("bad.csv"), Path("x.net")},
+       2,
+       "wendrel-cli: " + Path("bad.csv").toUtf8() + ":2:5: ",
        "数値として読めません: 「zero」"},
-      {{"import", Path("bad.tra"), Path("x.net")}, 2, "wendrel-cli: " + Path("bad.lab").toUtf8() + ":2:4: ",
+      {{"import", Path("bad.tra"), Path("x.net")},
+       2,
+       "wendrel-cli: " + Path("bad.lab").toUtf8() + ":2:4: ",
        "ﾗﾍﾞﾙ 「3」"},
-      {{"import", Path("missing.json"), Path("x.net")}, 2, "wendrel-cli: " + Path("missing.json").toUtf8() + ": ",
+      {{"import", Path("missing.json"), Path("x.net")},
+       2,
+       "wendrel-cli: " + Path("missing.json").toUtf8() + ": ",
        TEXT_DOC_NOT_FOUND},
-      {{"import", Path("bad.csv"), Path("x.net"), "--format", "excel"}, 1, "wendrel-cli import: ", "excel"},
+      {{"import", Path("bad.csv"), Path("x.net"), "--format", "excel"},
+       1,
+       "wendrel-cli import: ",
+       "excel"},
       {{"import", Path("chain.net"), Path("x.net")}, 1, "wendrel-cli import: ", "--format"},
       {{"import", Path("bad.csv")}, 1, "wendrel-cli import: ", "network file"},
       {{"export", Path("chain.net"), Path("x.xlsx")}, 1, "wendrel-cli export: ", "--format"},
-      {{"export", Path("big.net"), Path("x.csv"), "--format=matrix"}, 1, "wendrel-cli export: ", "edges"},
+      {{"export", Path("big.net"), Path("x.csv"), "--format=matrix"},
+       1,
+       "wendrel-cli export: ",
+       "edges"},
       {{"export", Path("missing.net"), Path("x.csv")}, 2, "wendrel-cli: ", TEXT_DOC_NOT_FOUND},
-      {{"export", Path("chain.net"), m_dir.path() + "/no/such/dir/x.csv"}, 2, "wendrel-cli: ",
+      {{"export", Path("chain.net"), m_dir.path() + "/no/such/dir/x.csv"},
+       2,
+       "wendrel-cli: ",
        TEXT_DOC_CANNOT_SAVE},
       {{"trace", Path("chain.net"), "--states", "Q"}, 1, "wendrel-cli trace: ", "'Q'"},
       {{"trace", Path("chain.net"), "--states", "note"}, 1, "wendrel-cli trace: ", "'note'"},
       {{"trace", Path("chain.net"), "--steps", "-2"}, 1, "wendrel-cli trace: ", "--steps"},
       {{"trace", Path("chain.net"), "--speed"}, 1, "wendrel-cli trace: ", "speed"},
-      {{"trace", Path("big.net"), "--states", "", "--steps", "1"}, 1, "wendrel-cli trace: ", "5001 states"},
+      {{"trace", Path("big.net"), "--states", "", "--steps", "1"},
+       1,
+       "wendrel-cli trace: ",
+       "5001 states"},
   };
   for (const auto& c : cases) {
     const std::string what = c.args.join(' ').toStdString();

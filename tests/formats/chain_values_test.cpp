@@ -70,8 +70,8 @@ std::vector<Written> WriteAll(const Matrix& p, int initial) {
   for (size_t i = 0; i < s; ++i) {
     named += Name(i);
     dot += "  " + Name(i) + (static_cast<int>(i) == initial ? " [style=filled]" : "") + ";\n";
-    json += std::string(i ? ", " : "") + "{\"name\": \"" + Name(i) + "\", \"kind\": " +
-            (static_cast<int>(i) == initial ? "1" : "0") + "}";
+    json += std::string(i ? ", " : "") + "{\"name\": \"" + Name(i) +
+            "\", \"kind\": " + (static_cast<int>(i) == initial ? "1" : "0") + "}";
     for (size_t j = 0; j < s; ++j) {
       named += "," + N(p[i][j]);
       bare += (j ? "\t" : "") + N(p[i][j]);
@@ -99,9 +99,9 @@ std::vector<Written> WriteAll(const Matrix& p, int initial) {
   lab = "0=\"init\" 1=\"deadlock\"\n";
   if (initial >= 0) lab += std::to_string(initial) + ": 0\n";
   const auto B = [](const std::string& t) { return QByteArray::fromStdString(t); };
-  return {{"edges", B(edges), {}, false},       {"matrix", B(named), {}, false},
-          {"matrix", B(bare), {}, false},       {"prism", B(tra), B(lab), initial >= 0},
-          {"dot", B(dot), {}, initial >= 0},    {"json", B(json), {}, initial >= 0}};
+  return {{"edges", B(edges), {}, false},    {"matrix", B(named), {}, false},
+          {"matrix", B(bare), {}, false},    {"prism", B(tra), B(lab), initial >= 0},
+          {"dot", B(dot), {}, initial >= 0}, {"json", B(json), {}, initial >= 0}};
 }
 
 // pi_0 P^k, pi_0 being the initial state or an even spread.
@@ -155,7 +155,7 @@ TEST(ImportedChain, CsvTellsTheMatrixFromTheEdgeList) {
     const char* text;
     int states, arcs;
   } cases[] = {
-      {",A,B\nA,0.5,0.5\nB,0,1\n", 2, 1},          // an empty corner
+      {",A,B\nA,0.5,0.5\nB,0,1\n", 2, 1},           // an empty corner
       {"0.5,0.5,0\n0,1,0\n0.25,0.25,0.5\n", 3, 3},  // a square of numbers
       {"0.5 ; 0.5\n0 ; 1\n", 2, 1},                 // two columns
       {"A,B,0.5\nB,A,1\n", 2, 2},                   // names and numbers
@@ -222,8 +222,8 @@ TEST(ImportedChain, FilesBesideAndByExtension) {
   const CNetwork net = Build({{NODE_INITIAL, "A", {}}, {NODE_STATE, "B", {}}}, {{0, 1, 1.0}});
   QStringList warnings;
   QString error;
-  EXPECT_EQ(ExportChainFile(dir.filePath("out.tra"), *FindChainFormat("prism"),
-                            {net, COptionDlg()}, &warnings, &error),
+  EXPECT_EQ(ExportChainFile(dir.filePath("out.tra"), *FindChainFormat("prism"), {net, COptionDlg()},
+                            &warnings, &error),
             ExportOutcome::Written);
   QFile lab(dir.filePath("out.lab"));
   ASSERT_TRUE(lab.open(QIODevice::ReadOnly));

@@ -32,7 +32,8 @@ std::string FirstOverlap(const CNetwork& net) {
             [](const auto& a, const auto& b) { return a.first.left < b.first.left; });
   for (size_t i = 0; i < rooms.size(); ++i)
     for (size_t j = i + 1; j < rooms.size() && rooms[j].first.left < rooms[i].first.right; ++j)
-      if (Overlap(rooms[i].first, rooms[j].first)) return rooms[i].second + " and " + rooms[j].second;
+      if (Overlap(rooms[i].first, rooms[j].first))
+        return rooms[i].second + " and " + rooms[j].second;
   return {};
 }
 
@@ -92,10 +93,14 @@ TEST(Layout, TheMethodFollowsTheSize) {
     size_t nodes, arcs;
     LayoutMethod method;
   } cases[] = {
-      {0, 0, LayoutMethod::None},           {1, 0, LayoutMethod::Layered},
-      {300, 900, LayoutMethod::Layered},    {300, 901, LayoutMethod::ForceDirected},
-      {301, 0, LayoutMethod::ForceDirected}, {2000, 20000, LayoutMethod::ForceDirected},
-      {2000, 20001, LayoutMethod::Grid},    {2001, 0, LayoutMethod::Grid},
+      {0, 0, LayoutMethod::None},
+      {1, 0, LayoutMethod::Layered},
+      {300, 900, LayoutMethod::Layered},
+      {300, 901, LayoutMethod::ForceDirected},
+      {301, 0, LayoutMethod::ForceDirected},
+      {2000, 20000, LayoutMethod::ForceDirected},
+      {2000, 20001, LayoutMethod::Grid},
+      {2001, 0, LayoutMethod::Grid},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ChooseLayoutMethod(c.nodes, c.arcs), c.method) << c.nodes << " " << c.arcs;

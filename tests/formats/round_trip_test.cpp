@@ -16,21 +16,20 @@ namespace {
 // hold; odd kinds; negative places; colours with a high byte; probabilities
 // that are not finite, a negative zero, a loop and arcs touching comments.
 void FillEverything(CWendrelDoc& doc) {
-  doc.GetNetwork() = Build(
-      {{NODE_INITIAL, "A", {100, 50}},
-       {NODE_STATE, "状態 \"B\"\\ ｶﾅ", {-20, 400}},
-       {NODE_COMMENT, "line one\nline two\ttab", {5, 5}},
-       {7, std::string("nul\0inside", 10), {2147483647, -2147483647 - 1}},
-       {NODE_STATE, "😀", {0, 0}},
-       {NODE_STATE, "", {30, 30}}},
-      {{0, 1, 0.1, "p", 0x00FF8040},
-       {1, 0, std::numeric_limits<double>::quiet_NaN(), "", -1},
-       {1, 4, std::numeric_limits<double>::infinity(), "q r"},
-       {4, 1, -std::numeric_limits<double>::infinity()},
-       {4, 4, 0.25},
-       {2, 0, -0.0},
-       {0, 2, 1e-300},
-       {5, 3, 2.5e+300, "", 0x7FFFFFFF}});
+  doc.GetNetwork() = Build({{NODE_INITIAL, "A", {100, 50}},
+                            {NODE_STATE, "状態 \"B\"\\ ｶﾅ", {-20, 400}},
+                            {NODE_COMMENT, "line one\nline two\ttab", {5, 5}},
+                            {7, std::string("nul\0inside", 10), {2147483647, -2147483647 - 1}},
+                            {NODE_STATE, "😀", {0, 0}},
+                            {NODE_STATE, "", {30, 30}}},
+                           {{0, 1, 0.1, "p", 0x00FF8040},
+                            {1, 0, std::numeric_limits<double>::quiet_NaN(), "", -1},
+                            {1, 4, std::numeric_limits<double>::infinity(), "q r"},
+                            {4, 1, -std::numeric_limits<double>::infinity()},
+                            {4, 4, 0.25},
+                            {2, 0, -0.0},
+                            {0, 2, 1e-300},
+                            {5, 3, 2.5e+300, "", 0x7FFFFFFF}});
   COptionDlg& s = doc.m_settings;
   s.m_bitmapPath = "bg \"picture\".bmp";
   s.m_width = 4294967295u;
@@ -103,7 +102,8 @@ TEST(RoundTrip, EveryFormatReadsBackWhatItWrote) {
       };
       ImportResult read = format.read(Exported(first), sibling);
       ASSERT_TRUE(read.Ok()) << read.error.Text().toStdString();
-      const ExportResult second = format.write({read.chain->network, read.chain->settings, 1.0, {}});
+      const ExportResult second =
+          format.write({read.chain->network, read.chain->settings, 1.0, {}});
       ASSERT_EQ(second.files.size(), first.files.size());
       for (size_t f = 0; f < first.files.size(); ++f)
         EXPECT_EQ(second.files[f].bytes.toStdString(), first.files[f].bytes.toStdString());
@@ -113,9 +113,12 @@ TEST(RoundTrip, EveryFormatReadsBackWhatItWrote) {
 
 TEST(RoundTrip, PrismWritesTheDiagonalOnlyWhenPositive) {
   // A leaves 0.5 in itself, B nothing, C more than it has: -0.25.
-  const CNetwork net = Build(
-      {{NODE_STATE, "A", {}}, {NODE_INITIAL, "B", {}}, {NODE_STATE, "C", {}}, {NODE_COMMENT, "c", {}}},
-      {{0, 1, 0.5}, {1, 2, 1.0}, {2, 0, 0.75}, {2, 1, 0.5}, {2, 2, 0.9}, {0, 3, 0.25}});
+  const CNetwork net =
+      Build({{NODE_STATE, "A", {}},
+             {NODE_INITIAL, "B", {}},
+             {NODE_STATE, "C", {}},
+             {NODE_COMMENT, "c", {}}},
+            {{0, 1, 0.5}, {1, 2, 1.0}, {2, 0, 0.75}, {2, 1, 0.5}, {2, 2, 0.9}, {0, 3, 0.25}});
   const ExportResult r = WritePrism({net, COptionDlg(), 1.0, {}});
   // A's arc into the comment is no entry, but takes its share of A: 0.25.
   EXPECT_EQ(Exported(r, 0).toStdString(), "3 5\n0 0 0.25\n0 1 0.5\n1 2 1\n2 0 0.75\n2 1 0.5\n");
@@ -147,9 +150,10 @@ TEST(RoundTrip, MatrixRefusesMoreThanFiveThousandStates) {
 }
 
 TEST(RoundTrip, DotCarriesNamesPlacesColoursAndTheInitialState) {
-  const CNetwork net =
-      Build({{NODE_INITIAL, "A", {100, 50}}, {NODE_STATE, "B", {200, 50}}, {NODE_COMMENT, "hi", {10, 300}}},
-            {{0, 1, 0.126, "", 0x0000FF}, {1, 0, 0.3, "p", 0xFF0000}});
+  const CNetwork net = Build({{NODE_INITIAL, "A", {100, 50}},
+                              {NODE_STATE, "B", {200, 50}},
+                              {NODE_COMMENT, "hi", {10, 300}}},
+                             {{0, 1, 0.126, "", 0x0000FF}, {1, 0, 0.3, "p", 0xFF0000}});
   COptionDlg settings;
   const std::string dot = Exported(WriteDot({net, settings})).toStdString();
   EXPECT_EQ(dot,
