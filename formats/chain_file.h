@@ -20,7 +20,9 @@ struct ImportedChain {
   // node. The variable map stays empty: a document keeps its own.
   COptionDlg settings;
   double zoom = 1.0;
-  CRect window;  // the main window's rectangle, from a file that holds one
+  // The main window's rectangle: from a file that holds one, else one that
+  // shows the drawing.
+  CRect window;
   QStringList warnings;
 };
 

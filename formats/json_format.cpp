@@ -163,6 +163,7 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
 
   COptionDlg m_settings;
   bool m_hasArea = false;
+  bool m_hasWindow = false;
   double m_zoom = 1.0;
   CRect m_window;
   std::vector<CNetNode> m_nodes;
@@ -221,7 +222,10 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
     switch (level.frame) {
       case Frame::Root:
         if (m_key == std::string_view("settings")) next = Frame::Settings;
-        if (m_key == std::string_view("window")) next = Frame::Window, wantsObject = false;
+        if (m_key == std::string_view("window")) {
+          next = Frame::Window, wantsObject = false;
+          m_hasWindow = true;
+        }
         if (m_key == std::string_view("nodes")) next = Frame::Nodes, wantsObject = false;
         if (m_key == std::string_view("arcs")) next = Frame::Arcs, wantsObject = false;
         break;
@@ -473,7 +477,7 @@ ImportResult ReadJson(const QByteArray& bytes, const SiblingReader&) {
           Text(formats_text::kDuplicatePair)
               .arg(Quoted(handler.m_nodes[a.from].m_name), Quoted(handler.m_nodes[a.to].m_name))));
   }
-  FinishImport(chain, handler.m_positioned, handler.m_hasArea);
+  FinishImport(chain, handler.m_positioned, handler.m_hasArea, handler.m_hasWindow);
   return {std::move(chain), {}};
 }
 

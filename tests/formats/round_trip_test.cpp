@@ -182,3 +182,19 @@ TEST(RoundTrip, DotCarriesNamesPlacesColoursAndTheInitialState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RoundTrip, AFileWithoutAWindowGetsOneThatShowsTheDrawing) {
+  // The editor sizes its window from the file it opens.
+  const CRect fits{0, 0, 640, 520};
+  EXPECT_EQ(ReadEdgesCsv("A,B,1\n").chain->window, fits);
+  EXPECT_EQ(ReadJson("{}").chain->window, fits);
+  EXPECT_EQ(ReadJson("{\"window\": [0, 0, 0, 0]}").chain->window, CRect());
+  const ImportResult wide = ReadJson(
+      "{\"settings\": {\"width\": 1000, \"height\": 500}, \"zoom\": 0.5, "
+      "\"nodes\": [{\"x\": 5, \"y\": 5}]}");
+  EXPECT_EQ(wide.chain->window, (CRect{0, 0, 540, 370}));
+}
+
+}  // namespace
