@@ -21,6 +21,10 @@ void PrintFileError(const QString& path, const QString& message) {
                message.toUtf8().constData());
 }
 
+void PrintWarning(const char* command, const QString& message) {
+  std::fprintf(stderr, "wendrel-cli %s: warning: %s\n", command, message.toUtf8().constData());
+}
+
 bool OpenDocument(CWendrelDoc& doc, const QString& path) {
   QString error;
   if (doc.OnOpenDocument(path, &error)) return true;

@@ -14,12 +14,24 @@ const CliCommand kCommands[] = {
      "propagate FILE (N steps, 1000 by default) and print every node as CSV:\n"
      "index,kind,name,probability,time",
      RunCalc},
+    {"export", "IN.net OUT [--format F]",
+     "write the chain of IN.net to OUT in another format, by OUT's extension\n"
+     "or F: edges (.csv), matrix (.csv), prism (.tra and .lab), dot, json",
+     RunExport},
+    {"import", "IN OUT.net [--format F]",
+     "read a chain in another format (by IN's extension or F) and save it as\n"
+     "OUT.net; states without positions are laid out",
+     RunImport},
     {"info", "FILE", "print the version, zoom, window, settings and counts of FILE", RunInfo},
     {"render", "FILE OUT [--zoom Z]",
      "draw FILE as the editor shows it, at zoom 1 or Z, into OUT\n"
      "(.png, .svg or .pdf)",
      RunRender},
     {"resave", "IN OUT", "read IN and write it to OUT as the editor saves it", RunResave},
+    {"trace", "FILE [--steps N] [--states NAME,...]",
+     "print the probabilities of the named states (of every state by default)\n"
+     "after each step 0..N as CSV: step,NAME,...; quote a name with a comma",
+     RunTrace},
 };
 
 }  // namespace

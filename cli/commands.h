@@ -25,9 +25,12 @@ std::span<const CliCommand> Commands();
 
 int RunAnalyze(const QStringList& args);
 int RunCalc(const QStringList& args);
+int RunExport(const QStringList& args);
+int RunImport(const QStringList& args);
 int RunInfo(const QStringList& args);
 int RunRender(const QStringList& args);
 int RunResave(const QStringList& args);
+int RunTrace(const QStringList& args);
 
 // Helpers shared by the subcommands.
 
@@ -43,6 +46,8 @@ bool ParseArguments(QCommandLineParser& parser, const char* command, const QStri
 bool OpenDocument(CWendrelDoc& doc, const QString& path);
 // "wendrel-cli: PATH: MESSAGE" on standard error.
 void PrintFileError(const QString& path, const QString& message);
+// "wendrel-cli COMMAND: warning: MESSAGE" on standard error.
+void PrintWarning(const char* command, const QString& message);
 // A usage mistake of `command`, with a pointer to its help; returns CLI_EXIT_USAGE.
 int UsageError(const char* command, const QString& message);
 // True for -h and --help.

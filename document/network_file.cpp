@@ -20,22 +20,25 @@ void ReadDocumentContents(const QByteArray& bytes, CDocumentContents& read,
   ReadDocumentContents(ar, read, progress);
 }
 
+bool ReadDocumentFile(const QString& path, CDocumentContents& read, QString* error) {
+  QByteArray bytes;
+  QString message;
+  if (!ReadWholeFile(path, &bytes, &message)) {
+    if (error) *error = message;
+    return false;
+  }
+  try {
+    ReadDocumentContents(bytes, read);
+  } catch (const CArchiveException&) {
+    if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+    return false;
+  }
+  return true;
+}
+
 bool ReadNetworkFile(const QString& path, CNetwork& net, COptionDlg& settings, QString* error) {
   CDocumentContents read;
-  {
-    QByteArray bytes;
-    QString message;
-    if (!ReadWholeFile(path, &bytes, &message)) {
-      if (error) *error = message;
-      return false;
-    }
-    try {
-      ReadDocumentContents(bytes, read);
-    } catch (const CArchiveException&) {
-      if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
-      return false;
-    }
-  }
+  if (!ReadDocumentFile(path, read, error)) return false;
   net = std::move(read.net);
   settings = std::move(read.settings);
   return true;

@@ -32,6 +32,10 @@ void ReadDocumentContents(CArchive& ar, CDocumentContents& read,
 void ReadDocumentContents(const QByteArray& bytes, CDocumentContents& read,
                           std::atomic<size_t>* progress = nullptr);
 
+// Reads a whole ".net" file without a document and without computing
+// anything. False: `error` receives the message to show.
+bool ReadDocumentFile(const QString& path, CDocumentContents& read, QString* error);
+
 // Reads a ".net" file into `net` and `settings` only: no document, no
 // history and no propagation, for tools that compute something else from the
 // network. The probabilities of the nodes stay as a new node has them.

@@ -166,6 +166,9 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   // itself is written). False: `error` receives the message with its reason,
   // the previous file is intact and the document stays modified.
   bool OnSaveDocument(const QString& path, QString* error);
+  // A new untitled document holding `contents` (an imported chain): modified,
+  // since no file holds it yet; the variable map stays.
+  void NewFromContents(CDocumentContents& contents);
   const QString& GetPathName() const { return m_pathName; }
   void SetPathName(const QString& path);
   // "無題" for a new document, the file name otherwise.

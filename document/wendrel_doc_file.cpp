@@ -167,6 +167,20 @@ bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error,
   return true;
 }
 
+void CWendrelDoc::NewFromContents(CDocumentContents& contents) {
+  DeleteContents();
+  TakeContents(contents);
+  SetPathName(QString());
+  SetModifiedFlag(true);
+  ResizeHostWindow();
+  m_journal.TouchCurrentState();
+  StartComputation();
+  emit documentReset();
+  EmitContentsChanged();
+  emit settingsChanged();
+  emit zoomChanged();
+}
+
 bool CWendrelDoc::OnSaveDocument(const QString& path, QString* error) {
   QByteArray bytes;
   try {

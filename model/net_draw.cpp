@@ -104,6 +104,10 @@ CRect ArcExtent(const CNetArc& arc, CPoint from, CPoint to, bool showInfo) {
 
 }  // namespace
 
+std::string ArcLabelText(const CNetArc& arc) {
+  return ArcLabel(arc);
+}
+
 std::string FormatG(double value) {
   return ToChars(value, std::chars_format::general, 6);
 }

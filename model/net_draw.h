@@ -38,6 +38,10 @@ void DrawNetwork(CDrawContext& dc, const NetworkDrawing& drawing);
 std::string InfoLine(const CNetwork& network, const std::set<NodeHandle>& selNodes,
                      const std::set<ArcHandle>& selArcs);
 
+// An arc's label as drawn: the name of its variable, or its probability
+// with two decimals.
+std::string ArcLabelText(const CNetArc& arc);
+
 // Numbers as printf writes them in the C locale, whatever the process locale:
 // "%g" and "%.<decimals>f".
 std::string FormatG(double value);

@@ -1,0 +1,61 @@
+// wendrel-cli import: a chain in another format saved as a network file.
+#include <QCommandLineParser>
+#include <QFileInfo>
+
+#include "chain_formats.h"
+#include "commands.h"
+#include "network_file.h"
+#include "wendrel_doc.h"
+
+int RunImport(const QStringList& args) {
+  QCommandLineParser parser;
+  const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
+  parser.addOption(format);
+  if (!parser.parse(QStringList{QStringLiteral("import")} + args))
+    return UsageError("import", parser.errorText());
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != 2) return UsageError("import", "give the input file and the network file");
+  const ChainFormat* chosen = nullptr;
+  if (parser.isSet(format)) {
+    chosen = FindChainFormat(parser.value(format));
+    if (!chosen)
+      return UsageError("import", QStringLiteral("unknown format '%1'; the formats are %2")
+                                      .arg(parser.value(format),
+                                           QStringLiteral("edges, matrix, prism, dot, json")));
+  } else if (!ChainFormatForPath(files[0])) {
+    return UsageError("import", QStringLiteral("cannot tell the format from '%1'; give --format "
+                                               "(edges, matrix, prism, dot, json)")
+                                    .arg(files[0]));
+  }
+
+  ImportResult read = ImportChainFile(files[0], chosen);
+  if (!read.Ok()) {
+    const FormatError& e = read.error;
+    QString where = files[0];
+    if (!e.companion.isEmpty()) {
+      const QString suffix = QFileInfo(where).suffix();
+      if (!suffix.isEmpty()) where.chop(suffix.size() + 1);
+      where += QLatin1Char('.') + e.companion;
+    }
+    if (e.line > 0) where += QStringLiteral(":%1").arg(e.line);
+    if (e.column > 0) where += QStringLiteral(":%1").arg(e.column);
+    PrintFileError(where, e.message);
+    return CLI_EXIT_FILE;
+  }
+  for (const QString& w : read.chain->warnings) PrintWarning("import", w);
+
+  // The editor's own saving, into a document of its own.
+  CDocumentContents contents;
+  contents.net = std::move(read.chain->network);
+  contents.settings = read.chain->settings;
+  contents.zoom = read.chain->zoom;
+  contents.windowRect = read.chain->window;
+  CWendrelDoc doc;
+  doc.NewFromContents(contents);
+  QString error;
+  if (!doc.OnSaveDocument(files[1], &error)) {
+    PrintFileError(files[1], error);
+    return CLI_EXIT_FILE;
+  }
+  return CLI_EXIT_OK;
+}

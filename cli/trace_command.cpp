@@ -1,0 +1,126 @@
+// wendrel-cli trace: the probabilities of states after every step, as CSV.
+#include <vector>
+
+#include <QCommandLineParser>
+
+#include "commands.h"
+#include "propagate_trace.h"
+#include "network_file.h"
+
+namespace {
+
+// A CSV field, quoted only when it has to be.
+QByteArray CsvField(const std::string& text) {
+  const QByteArray raw = QByteArray::fromStdString(text);
+  if (!raw.contains(',') && !raw.contains('"') && !raw.contains('\n') && !raw.contains('\r'))
+    return raw;
+  return '"' + QByteArray(raw).replace("\"", "\"\"") + '"';
+}
+
+// The names of --states: a CSV record, so that a name with a comma can be
+// given in quotes ("a, b",c).
+QStringList SplitNames(const QString& list) {
+  QStringList names{QString()};
+  bool quoted = false;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const QChar c = list[i];
+    if (c == QLatin1Char('"')) {
+      if (quoted && i + 1 < list.size() && list[i + 1] == QLatin1Char('"')) {
+        names.back() += c;
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == QLatin1Char(',') && !quoted) {
+      names << QString();
+    } else {
+      names.back() += c;
+    }
+  }
+  return names;
+}
+
+}  // namespace
+
+int RunTrace(const QStringList& args) {
+  QCommandLineParser parser;
+  const QCommandLineOption stepsOption(QStringLiteral("steps"), QString(), QStringLiteral("N"));
+  const QCommandLineOption statesOption(QStringLiteral("states"), QString(),
+                                        QStringLiteral("NAME,..."));
+  parser.addOptions({stepsOption, statesOption});
+  if (!parser.parse(QStringList{QStringLiteral("trace")} + args))
+    return UsageError("trace", parser.errorText());
+  const QStringList files = parser.positionalArguments();
+  if (files.size() != 1) return UsageError("trace", "give one network file");
+  int steps = -1;
+  if (parser.isSet(stepsOption)) {
+    const QString value = parser.value(stepsOption);
+    bool ok = false;
+    steps = value.toInt(&ok);
+    if (!ok || steps < 0 || steps > 1000000 || value.startsWith(QLatin1Char('+')))
+      return UsageError("trace", QStringLiteral("--steps takes a whole number from 0 to 1000000"));
+  }
+
+  // Read without the propagation an open would run: the trace is one.
+  CDocumentContents read;
+  QString readError;
+  if (!ReadDocumentFile(files[0], read, &readError)) {
+    PrintFileError(files[0], readError);
+    return CLI_EXIT_FILE;
+  }
+  const CNetwork& net = read.net;
+  if (steps < 0) steps = read.settings.m_iterations;
+
+  // The chosen states by position in the node list; every state by default.
+  std::vector<int32_t> chosen;
+  std::vector<const CNetNode*> nodes;  // by position
+  std::vector<const CNetNode*> states;
+  std::vector<int32_t> positions;
+  for (const NodeEntry& e : net.Nodes()) {
+    if (e.m_node.m_kind < 2) {
+      states.push_back(&e.m_node);
+      positions.push_back(static_cast<int32_t>(nodes.size()));
+    }
+    nodes.push_back(&e.m_node);
+  }
+  if (parser.isSet(statesOption)) {
+    for (const QString& list : parser.values(statesOption)) {
+      for (const QString& name : SplitNames(list)) {
+        const std::string wanted = name.toStdString();
+        int32_t found = -1;
+        int matches = 0;
+        for (size_t k = 0; k < states.size(); ++k) {
+          if (states[k]->m_name != wanted) continue;
+          if (matches++ == 0) found = positions[k];
+        }
+        if (matches == 0)
+          return UsageError("trace",
+                            QStringLiteral("%1 has no state named '%2'").arg(files[0], name));
+        if (matches > 1)
+          return UsageError(
+              "trace",
+              QStringLiteral("%1 has %2 states named '%3'").arg(files[0]).arg(matches).arg(name));
+        chosen.push_back(found);
+      }
+    }
+  } else {
+    chosen = positions;
+  }
+
+  QByteArray out = "step";
+  for (const int32_t position : chosen) out += ',' + CsvField(nodes[position]->m_name);
+  out += '\n';
+  constexpr qsizetype kFlushAt = 1 << 20;
+  PropagateTrace(net, steps, chosen, [&out](int32_t step, std::span<const double> values) {
+    out += QByteArray::number(step);
+    for (const double v : values) out += ',' + FormatDouble(v);
+    out += '\n';
+    if (out.size() >= kFlushAt) {
+      Print(out);
+      out.clear();
+    }
+    return true;
+  });
+  Print(out);
+  return CLI_EXIT_OK;
+}

@@ -1,0 +1,129 @@
+#include "chain_formats.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "texts_doc.h"
+#include "texts_formats.h"
+
+namespace {
+
+const ChainFormat kFormats[] = {
+    {"edges", "csv", formats_text::kEdgesDescription, ReadEdgesCsv, WriteEdgesCsv},
+    {"matrix", "csv", formats_text::kMatrixDescription, ReadMatrixCsv, WriteMatrixCsv},
+    {"prism", "tra", formats_text::kPrismDescription, ReadPrism, WritePrism},
+    {"dot", "dot gv", formats_text::kDotDescription, ReadDot, WriteDot},
+    {"json", "json", formats_text::kJsonDescription, ReadJson, WriteJson},
+};
+
+QString WithReason(const char* text, const QString& reason) {
+  QString message = QString::fromUtf8(text);
+  if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
+  return message;
+}
+
+// The whole file, or its error. Only regular files: a pipe or a device
+// could block or never end.
+std::optional<QByteArray> ReadWholeFile(const QString& path, QString* error) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    *error = QString::fromUtf8(TEXT_DOC_NOT_FOUND);
+    return std::nullopt;
+  }
+  if (!info.isFile()) {
+    *error = QString::fromUtf8(TEXT_DOC_NOT_A_FILE);
+    return std::nullopt;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    *error = WithReason(TEXT_DOC_CANNOT_OPEN, file.errorString());
+    return std::nullopt;
+  }
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    *error = WithReason(TEXT_DOC_READ_FAILED, file.errorString());
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+QString WithExtension(const QString& path, const QString& extension) {
+  const QFileInfo info(path);
+  const QString base =
+      info.suffix().isEmpty() ? path : path.left(path.size() - info.suffix().size() - 1);
+  return base + QLatin1Char('.') + extension;
+}
+
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+  QSaveFile file(path);
+  // Unbuffered, so that a short write shows in the count before the commit.
+  const bool written =
+      file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
+  if (written && file.commit()) return true;
+  *error = WithReason(TEXT_DOC_CANNOT_SAVE, file.errorString());
+  return false;
+}
+
+}  // namespace
+
+QStringList ChainFormat::Extensions() const {
+  return QString::fromLatin1(extensions).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+std::span<const ChainFormat> ChainFormats() {
+  return kFormats;
+}
+
+const ChainFormat* FindChainFormat(const QString& name) {
+  for (const ChainFormat& f : kFormats)
+    if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) return &f;
+  return nullptr;
+}
+
+const ChainFormat* ChainFormatForPath(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  for (const ChainFormat& f : kFormats)
+    if (f.Extensions().contains(suffix, Qt::CaseInsensitive)) return &f;
+  return nullptr;
+}
+
+ImportResult ImportChainFile(const QString& path, const ChainFormat* format) {
+  auto read = format ? format->read : nullptr;
+  if (!read) {
+    if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
+      read = ReadCsv;
+    } else if (const ChainFormat* byPath = ChainFormatForPath(path)) {
+      read = byPath->read;
+    }
+  }
+  ImportResult failed;
+  if (!read) {
+    failed.error.message = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+    return failed;
+  }
+  const std::optional<QByteArray> bytes = ReadWholeFile(path, &failed.error.message);
+  if (!bytes) return failed;
+  const SiblingReader sibling = [&path](const QString& extension) -> std::optional<QByteArray> {
+    const QString other = WithExtension(path, extension);
+    if (!QFileInfo(other).isFile()) return std::nullopt;
+    QString ignored;
+    return ReadWholeFile(other, &ignored);
+  };
+  return read(*bytes, sibling);
+}
+
+ExportOutcome ExportChainFile(const QString& path, const ChainFormat& format,
+                              const ChainToExport& chain, QStringList* warnings, QString* error) {
+  ExportResult result = format.write(chain);
+  if (warnings) *warnings = result.warnings;
+  if (!result.Ok()) {
+    *error = result.error;
+    return ExportOutcome::Refused;
+  }
+  for (const ExportedFile& file : result.files) {
+    const QString target = file.extension.isEmpty() ? path : WithExtension(path, file.extension);
+    if (!WriteWholeFile(target, file.bytes, error)) return ExportOutcome::NotWritten;
+  }
+  return ExportOutcome::Written;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <span>
+
+#include <QString>
+#include <QStringList>
+
+#include "chain_file.h"
+
+// One format of the table: its name on the command line, the extensions it
+// is known by (the first is the one it writes), and how it reads and writes.
+struct ChainFormat {
+  const char* name;
+  const char* extensions;  // separated by blanks
+  const char* description;
+  ImportResult (*read)(const QByteArray& bytes, const SiblingReader& sibling);
+  ExportResult (*write)(const ChainToExport& chain);
+
+  QStringList Extensions() const;
+};
+
+// edges, matrix, prism, dot, json.
+std::span<const ChainFormat> ChainFormats();
+// By name; null when there is none of that name.
+const ChainFormat* FindChainFormat(const QString& name);
+// The format that writes files with the extension of `path` (".csv" is the
+// edge list); null when none does.
+const ChainFormat* ChainFormatForPath(const QString& path);
+
+// Reads the file at `path`. Without a format, the extension decides, and for
+// ".csv" the contents tell the edge list from the matrix. A file that
+// cannot be read gives the error without a place.
+ImportResult ImportChainFile(const QString& path, const ChainFormat* format);
+
+enum class ExportOutcome {
+  Written,
+  Refused,     // the format cannot hold this chain; nothing was written
+  NotWritten,  // a file could not be written
+};
+// Writes every file of the export, each complete or not at all; the
+// companions go beside `path`. Unless written, `error` receives the message;
+// the warnings come in any case.
+ExportOutcome ExportChainFile(const QString& path, const ChainFormat& format,
+                              const ChainToExport& chain, QStringList* warnings, QString* error);
+
+// The readers and writers of the table, for callers that hold bytes.
+ImportResult ReadEdgesCsv(const QByteArray& bytes, const SiblingReader& sibling = {});
+ImportResult ReadMatrixCsv(const QByteArray& bytes, const SiblingReader& sibling = {});
+// Tells an edge list from a matrix by the contents.
+ImportResult ReadCsv(const QByteArray& bytes, const SiblingReader& sibling = {});
+// `sibling` gives the ".lab" file, when there is one.
+ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling = {});
+ImportResult ReadDot(const QByteArray& bytes, const SiblingReader& sibling = {});
+ImportResult ReadJson(const QByteArray& bytes, const SiblingReader& sibling = {});
+ExportResult WriteEdgesCsv(const ChainToExport& chain);
+ExportResult WriteMatrixCsv(const ChainToExport& chain);
+ExportResult WritePrism(const ChainToExport& chain);
+ExportResult WriteDot(const ChainToExport& chain);
+ExportResult WriteJson(const ChainToExport& chain);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+// Graphviz keeps global state (its error handler, its parser): one caller at
+// a time, on any thread. A session holds the lock and gathers the messages
+// Graphviz reports meanwhile instead of letting it print them.
+class GraphvizSession {
+ public:
+  GraphvizSession();
+  ~GraphvizSession();
+  GraphvizSession(const GraphvizSession&) = delete;
+  GraphvizSession& operator=(const GraphvizSession&) = delete;
+
+  // Every message since the session began, as Graphviz wrote it.
+  const std::string& Messages() const;
+
+ private:
+  std::unique_lock<std::mutex> m_lock;
+};
