@@ -4,30 +4,34 @@
 
 #include "command_ids.h"
 
-// The toolbar in button order; 0 is a separator. Each button's picture is
-// named after its command in the picture resource (":/toolbar/<id>.svg").
-inline constexpr int kToolBarButtons[] = {
-    ID_FILE_NEW,
-    ID_FILE_OPEN,
-    ID_FILE_SAVE,
-    0,
-    ID_EDIT_CUT,
-    ID_EDIT_COPY,
-    ID_EDIT_PASTE,
-    0,
-    ID_FILE_PRINT,
-    ID_FILE_PRINT_PREVIEW,
-    ID_HELP_FILE,
-    ID_APP_ABOUT,
-    0,
-    ID_OPTIONS,
-    ID_MODE_SELECT,
-    ID_MODE_NODE,
-    ID_MODE_ARC,
-    ID_MODE_COMMENT,
-    0,
-    ID_ZOOM_IN,
-    ID_ZOOM_OUT,
+// The toolbar in button order; a null picture is a separator. The pictures
+// are in the picture resource under ":/toolbar/".
+struct ToolBarButton {
+  int id;
+  const char* picture;
+};
+inline constexpr ToolBarButton kToolBarButtons[] = {
+    {ID_FILE_NEW, "file_new.svg"},
+    {ID_FILE_OPEN, "file_open.svg"},
+    {ID_FILE_SAVE, "file_save.svg"},
+    {0, nullptr},
+    {ID_EDIT_CUT, "edit_cut.svg"},
+    {ID_EDIT_COPY, "edit_copy.svg"},
+    {ID_EDIT_PASTE, "edit_paste.svg"},
+    {0, nullptr},
+    {ID_FILE_PRINT, "file_print.svg"},
+    {ID_FILE_PRINT_PREVIEW, "file_print_preview.svg"},
+    {ID_HELP_FILE, "help_file.svg"},
+    {ID_APP_ABOUT, "app_about.svg"},
+    {0, nullptr},
+    {ID_OPTIONS, "options.svg"},
+    {ID_MODE_SELECT, "mode_select.svg"},
+    {ID_MODE_NODE, "mode_node.svg"},
+    {ID_MODE_ARC, "mode_arc.svg"},
+    {ID_MODE_COMMENT, "mode_comment.svg"},
+    {0, nullptr},
+    {ID_ZOOM_IN, "zoom_in.svg"},
+    {ID_ZOOM_OUT, "zoom_out.svg"},
 };
 
 // Keyboard accelerators. A character entry matches the typed character

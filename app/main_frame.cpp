@@ -199,14 +199,14 @@ void CMainFrame::CreateToolBar() {
   m_toolBar->setFloatable(true);
   m_toolBar->setAllowedAreas(Qt::AllToolBarAreas);
   m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  for (int id : kToolBarButtons) {
-    if (id == 0) {
+  for (const ToolBarButton& button : kToolBarButtons) {
+    if (!button.picture) {
       m_toolBar->addSeparator();
       continue;
     }
-    QAction* action = MakeAction(id, QString());
+    QAction* action = MakeAction(button.id, QString());
     if (action->text().isEmpty()) action->setText(action->toolTip());
-    action->setIcon(QIcon(QStringLiteral(":/toolbar/%1.svg").arg(id)));
+    action->setIcon(QIcon(QStringLiteral(":/toolbar/") + QLatin1String(button.picture)));
     m_toolBar->addAction(action);
   }
   addToolBar(Qt::TopToolBarArea, m_toolBar);
