@@ -14,11 +14,11 @@
 
 #include "about_dlg.h"
 #include "file_access.h"
-#include "help_file.h"
 #include "wendrel_view.h"
 
 #include "command_ids.h"
 #include "main_frame.h"
+#include "ui_text.h"
 #include "texts_app.h"
 
 namespace {
@@ -26,9 +26,6 @@ namespace {
 const QString kSettingsGroup = QStringLiteral("Settings");
 const QString kPreviewPagesKey = QStringLiteral("PreviewPages");
 
-QString Text(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 bool IsRecentFileCommand(int id) {
   return id >= ID_FILE_MRU_FIRST && id <= ID_FILE_MRU_LAST;
@@ -416,9 +413,6 @@ bool CWendrelApp::OnCommand(int id) {
     case ID_FILE_PRINT_SETUP:
       OnFilePrintSetup();
       return true;
-    case ID_HELP_FILE:
-      OpenHelpFile();
-      return true;
     default:
       if (IsRecentFileCommand(id)) {
         OnOpenRecentFile(id - ID_FILE_MRU_FIRST);
@@ -439,7 +433,6 @@ bool CWendrelApp::OnUpdateCommand(int id, CCmdUI& ui) {
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PRINT_SETUP:
-    case ID_HELP_FILE:
       ui.enabled = true;
       return true;
     default:

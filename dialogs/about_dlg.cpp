@@ -8,6 +8,7 @@
 #include <QShowEvent>
 
 #include "dialog_units.h"
+#include "ui_text.h"
 #include "texts_dialogs.h"
 
 #ifndef WENDREL_HOMEPAGE
@@ -16,9 +17,6 @@
 
 namespace {
 
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // Three states in a ring of transitions, drawn on a 32-unit grid.
 QPixmap DrawChainPicture(int size) {

@@ -6,13 +6,11 @@
 #include <QShowEvent>
 
 #include "dialog_units.h"
+#include "ui_text.h"
 #include "texts_dialogs.h"
 
 namespace {
 
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "color_button.h"
 
+#include "color_ref.h"
+
 #include <QColorDialog>
 #include <QPainter>
 
@@ -15,13 +17,11 @@ uint32_t CColorButton::PressedColor(uint32_t color) {
 }
 
 QColor CColorButton::ToQColor(uint32_t color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+  return ColorFromRef(color);
 }
 
 uint32_t CColorButton::FromQColor(const QColor& color) {
-  const QColor rgb = color.toRgb();
-  return static_cast<uint32_t>(rgb.red()) | static_cast<uint32_t>(rgb.green()) << 8 |
-         static_cast<uint32_t>(rgb.blue()) << 16;
+  return RefFromColor(color);
 }
 
 void CColorButton::OnClicked() {

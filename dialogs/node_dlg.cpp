@@ -9,13 +9,11 @@
 #include "dialog_units.h"
 #include "field_exchange.h"
 #include "message_box.h"
+#include "ui_text.h"
 #include "texts_dialogs.h"
 
 namespace {
 
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // A field that shows a value only: it can be clicked into to copy the text,
 // but Tab passes it by and typing does not change it.

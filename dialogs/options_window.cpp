@@ -21,13 +21,11 @@
 #include "file_access.h"
 #include "message_box.h"
 #include "option_settings.h"
+#include "ui_text.h"
 #include "texts_dialogs.h"
 
 namespace {
 
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 QLineEdit* NewEdit(QWidget* parent, const QRect& rect, Qt::Alignment alignment) {
   auto* edit = new QLineEdit(parent);

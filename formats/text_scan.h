@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_text.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,9 +33,6 @@ size_t FindInvalidUtf8(std::string_view text);
 // not UTF-8 or holds a NUL byte.
 std::optional<FormatError> CheckText(std::string_view* text);
 
-// A message of res/texts_formats.h.
-inline QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
+
 // A name or a value as the messages quote it.
 QString Quoted(std::string_view text);

@@ -6,10 +6,6 @@
 #include <QPainter>
 #include <QPen>
 
-QColor ColorFromRef(uint32_t color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
 QFont CQtDrawContext::LabelFont() {
   QFont font(QStringLiteral("IPAGothic"));
   font.setStyleHint(QFont::TypeWriter);

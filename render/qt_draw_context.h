@@ -1,5 +1,7 @@
 #pragma once
 
+#include "color_ref.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QFont>
@@ -70,5 +72,3 @@ class CQtDrawContext : public CDrawContext {
   bool m_brushApplied = false;
 };
 
-// 0x00BBGGRR to a QColor; the top byte is not a colour and is ignored.
-QColor ColorFromRef(uint32_t color);

@@ -8,7 +8,6 @@ namespace app_text {
 
 inline constexpr const char* kAppName = "Wendrel";
 inline constexpr const char* kOrganization = "Halvex";
-inline constexpr const char* kUntitled = "無題";
 inline constexpr const char* kTitleFormat = "%1 - Wendrel";
 
 inline constexpr const char* kMenuFile = "ﾌｧｲﾙ(&F)";

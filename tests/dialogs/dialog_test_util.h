@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui_text.h"
 #include "message_box.h"
 #include "next_modal.h"
 
@@ -22,14 +23,10 @@ class MessageRecorder {
   std::vector<QString> m_messages;
 };
 
-inline QString U8(const char* text) {
-  return QString::fromUtf8(text);
-}
-
 // The widget whose mnemonic label reads `labelText`.
 inline QWidget* BuddyOf(const QWidget* dialog, const char* labelText) {
   for (QLabel* label : dialog->findChildren<QLabel*>()) {
-    if (label->text() == U8(labelText)) return label->buddy();
+    if (label->text() == Text(labelText)) return label->buddy();
   }
   return nullptr;
 }
@@ -37,7 +34,7 @@ inline QWidget* BuddyOf(const QWidget* dialog, const char* labelText) {
 template <class T = QAbstractButton>
 T* ButtonOf(const QWidget* dialog, const char* text) {
   for (T* button : dialog->findChildren<T*>()) {
-    if (button->text() == U8(text)) return button;
+    if (button->text() == Text(text)) return button;
   }
   return nullptr;
 }

@@ -27,31 +27,31 @@ TEST(InputDlg, OkTakesTheTextCancelKeepsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.initial);
-    CInputDlg dlg(U8("倍率設定"), U8("倍率"), U8(c.initial));
+    CInputDlg dlg(Text("倍率設定"), Text("倍率"), Text(c.initial));
     ASSERT_TRUE(ShowActive(&dlg));
-    EXPECT_EQ(dlg.windowTitle(), U8("倍率設定"));
+    EXPECT_EQ(dlg.windowTitle(), Text("倍率設定"));
     EXPECT_FALSE(dlg.findChildren<QLabel*>().isEmpty());
-    EXPECT_EQ(dlg.findChildren<QLabel*>().front()->text(), U8("倍率"));
+    EXPECT_EQ(dlg.findChildren<QLabel*>().front()->text(), Text("倍率"));
     auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(edit->selectedText(), U8(c.initial));
-    QTest::keyClicks(edit, U8(c.typed));
+    EXPECT_EQ(edit->selectedText(), Text(c.initial));
+    QTest::keyClicks(edit, Text(c.typed));
     QTest::keyClick(edit, c.key);
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(dlg.result(), c.result);
-    EXPECT_EQ(dlg.m_text, U8(c.text));
+    EXPECT_EQ(dlg.m_text, Text(c.text));
   }
 }
 
 TEST(InputDlg, MembersSetAfterConstructionAreShown) {
-  CInputDlg dlg(U8("a"), U8("b"), U8("c"));
-  dlg.m_caption = U8("コメント");
-  dlg.m_prompt = U8("コメント入力");
-  dlg.m_text = U8("日本語");
+  CInputDlg dlg(Text("a"), Text("b"), Text("c"));
+  dlg.m_caption = Text("コメント");
+  dlg.m_prompt = Text("コメント入力");
+  dlg.m_text = Text("日本語");
   ASSERT_TRUE(ShowActive(&dlg));
-  EXPECT_EQ(dlg.windowTitle(), U8("コメント"));
-  EXPECT_EQ(dlg.findChildren<QLabel*>().front()->text(), U8("コメント入力"));
-  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), U8("日本語"));
+  EXPECT_EQ(dlg.windowTitle(), Text("コメント"));
+  EXPECT_EQ(dlg.findChildren<QLabel*>().front()->text(), Text("コメント入力"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(QApplication::focusWidget())->text(), Text("日本語"));
 }
 
 }  // namespace

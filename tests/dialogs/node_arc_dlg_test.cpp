@@ -91,7 +91,7 @@ TEST(NodeDlg, UnreadableTimeKeepsTheDialogOpen) {
   time->setText("1.5 s");
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_EQ(messages.m_messages.size(), 1u);
-  EXPECT_EQ(messages.m_messages[0], U8(texts::kNeedNumber));
+  EXPECT_EQ(messages.m_messages[0], Text(texts::kNeedNumber));
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(QApplication::focusWidget(), time);
   EXPECT_EQ(time->selectedText(), "1.5 s");

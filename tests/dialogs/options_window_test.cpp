@@ -88,7 +88,7 @@ TEST_F(OptionsWindowTest, ShowsTheSettingsWithFocusOnFirstCheckBox) {
   EXPECT_TRUE(nodeInfo->isChecked());
   EXPECT_TRUE(arcInfo->isChecked());
   EXPECT_EQ(QApplication::focusWidget(), nodeInfo);
-  EXPECT_EQ(window->windowTitle(), U8(texts::kOptionsCaption));
+  EXPECT_EQ(window->windowTitle(), Text(texts::kOptionsCaption));
 }
 
 // Every row changes every field, then puts one text into one field and
@@ -154,7 +154,7 @@ TEST_F(OptionsWindowTest, ExchangeOnOk) {
       continue;
     }
     ASSERT_EQ(messages.m_messages.size(), 1u);
-    EXPECT_EQ(messages.m_messages[0], U8(c.message));
+    EXPECT_EQ(messages.m_messages[0], Text(c.message));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), field);
     EXPECT_EQ(field->selectedText(), field->text());
@@ -201,7 +201,7 @@ TEST_F(OptionsWindowTest, InvalidVariablesKeepTheWindowOpen) {
       EXPECT_FALSE(window->isVisible());
     } else {
       ASSERT_EQ(messages.m_messages.size(), 1u);
-      EXPECT_EQ(messages.m_messages[0], U8(texts::kBadVariables));
+      EXPECT_EQ(messages.m_messages[0], Text(texts::kBadVariables));
       EXPECT_TRUE(window->isVisible());
       EXPECT_EQ(QApplication::focusWidget(), variables);
     }
@@ -352,7 +352,7 @@ TEST_F(OptionsWindowTest, BrowseStoresThePathAndRefreshesEveryField) {
   COptionsWindow::SetFileDialogRunner({});
   EXPECT_EQ(suffix, "bmp");
   ASSERT_EQ(filters.size(), 2);
-  EXPECT_EQ(filters[0], U8(texts::kBitmapFilter));
+  EXPECT_EQ(filters[0], Text(texts::kBitmapFilter));
   // Beside it every picture the reader knows, photos among them.
   for (const char* pattern : {"*.bmp", "*.png", "*.jpg", "*.jpeg", "*.gif"})
     EXPECT_TRUE(filters[1].contains(QString::fromLatin1(pattern))) << pattern;
@@ -421,7 +421,7 @@ TEST(OptionsWindowMessage, RealMessageBoxHasWarningIconTitleAndOk) {
     box->button(QMessageBox::Ok)->click();
   });
   ButtonOf(&window, texts::kOk)->click();
-  EXPECT_EQ(text, U8(texts::kNeedUnsigned));
+  EXPECT_EQ(text, Text(texts::kNeedUnsigned));
   EXPECT_EQ(title, "Wendrel");
   EXPECT_EQ(icon, QMessageBox::Warning);
   EXPECT_EQ(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

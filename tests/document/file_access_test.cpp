@@ -18,6 +18,7 @@
 
 #include <QSignalSpy>
 
+#include "ui_text.h"
 #include "doc_fixtures.h"
 #include "failing_allocator.h"
 #include "file_access.h"
@@ -25,10 +26,6 @@
 #include "wendrel_doc.h"
 
 namespace {
-
-QString U8(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 QByteArray Contents(const QString& path) {
   QFile f(path);
@@ -98,7 +95,7 @@ TEST_F(FileAccess, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
     int bits = 0;
     if (!doc->OnSaveDocument(Path("locked/writable.net"), &error)) bits |= 1;
     if (doc->OnSaveDocument(Path("locked/readonly.net"), &error)) bits |= 2;
-    if (!error.startsWith(U8(TEXT_DOC_CANNOT_SAVE))) bits |= 4;
+    if (!error.startsWith(Text(TEXT_DOC_CANNOT_SAVE))) bits |= 4;
     if (doc->OnSaveDocument(Path("locked/new.net"), &error)) bits |= 8;
     return bits;
   });
@@ -140,7 +137,7 @@ TEST_F(FileAccess, AnOpenThatRunsOutOfMemoryKeepsTheOpenDocument) {
   }
   EXPECT_FALSE(opened);
   EXPECT_GT(FailLargeAllocations::Refused(), refusedBefore);
-  EXPECT_EQ(error, U8(TEXT_DOC_OUT_OF_MEMORY));
+  EXPECT_EQ(error, Text(TEXT_DOC_OUT_OF_MEMORY));
   ASSERT_EQ(doc.GetNetwork().NodeCount(), 1);
   EXPECT_EQ(doc.GetNetwork().Nodes().front().m_node.m_name, "kept");
   EXPECT_EQ(doc.GetZoom(), 2.0);
@@ -161,10 +158,10 @@ TEST_F(FileAccess, AFileThatReportsNoSizeIsReadOnlyUpToABound) {
   CWendrelDoc doc;
   QString error;
   EXPECT_FALSE(doc.OnOpenDocument(QStringLiteral("/proc/self/pagemap"), &error));
-  EXPECT_EQ(error, U8(TEXT_DOC_TOO_LARGE));
+  EXPECT_EQ(error, Text(TEXT_DOC_TOO_LARGE));
   // A short one is read whole, and is no network.
   EXPECT_FALSE(doc.OnOpenDocument(QStringLiteral("/proc/self/status"), &error));
-  EXPECT_EQ(error, U8(TEXT_DOC_BAD_FORMAT));
+  EXPECT_EQ(error, Text(TEXT_DOC_BAD_FORMAT));
 }
 
 TEST_F(FileAccess, BackgroundPicturesOfEveryCommonFormatAndNoneThatBlocks) {
@@ -210,11 +207,11 @@ TEST_F(FileAccess, APictureThatCannotBeShownSaysWhy) {
   QImage image;
   QString error;
   EXPECT_FALSE(ReadPicture(Path("huge.bmp"), &image, &error));
-  EXPECT_EQ(error, U8(TEXT_DOC_PICTURE_TOO_LARGE).arg(9000).arg(9000));
+  EXPECT_EQ(error, Text(TEXT_DOC_PICTURE_TOO_LARGE).arg(9000).arg(9000));
   EXPECT_FALSE(ReadPicture(Path("text.png"), &image, &error));
-  EXPECT_TRUE(error.startsWith(U8(TEXT_DOC_PICTURE_UNREADABLE))) << error.toStdString();
+  EXPECT_TRUE(error.startsWith(Text(TEXT_DOC_PICTURE_UNREADABLE))) << error.toStdString();
   EXPECT_FALSE(ReadPicture(Path("missing.png"), &image, &error));
-  EXPECT_EQ(error, U8(TEXT_DOC_NOT_FOUND));
+  EXPECT_EQ(error, Text(TEXT_DOC_NOT_FOUND));
   EXPECT_TRUE(image.isNull());
 }
 
