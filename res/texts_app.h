@@ -77,6 +77,7 @@ inline constexpr CommandString kCommandStrings[] = {
     {2004, "任意...\n任意..."},
     {59392, "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"},
     {59393, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
+    {2020, "解析ﾊﾟﾈﾙの 表示/非表示\n解析ﾊﾟﾈﾙの表示切り替え"},
     {57664, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
     {57670, "ヘルプ\nヘルプ"},
 };
@@ -133,6 +134,7 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuSeparator, 0, ""},
     {kMenuItem, 59392, "ﾂｰﾙ ﾊﾞｰ(&T)"},
     {kMenuItem, 59393, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
+    {kMenuItem, 2020, "解析ﾊﾟﾈﾙ(&A)"},
     {kMenuPopup, 0, kMenuHelp},
     {kMenuItem, 57664, "Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
 };
