@@ -129,6 +129,9 @@ CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   if (m_doc.Host() == this) m_doc.SetHost(nullptr);
+  // The base class hides the panels as it closes the window, after this
+  // frame's own members are gone: they must not call back into it then.
+  m_analysisPanel->disconnect(this);
 }
 
 QAction* CMainFrame::GetAction(int id) const {
