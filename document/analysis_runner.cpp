@@ -31,8 +31,8 @@ std::shared_ptr<const ChainAnalysis> CAnalysisRunner::Analyze(const MarkovChain&
   }
 }
 
-void CAnalysisRunner::Start(std::shared_ptr<const MarkovChain> chain,
-                            std::optional<int32_t> target, uint64_t key) {
+void CAnalysisRunner::Start(std::shared_ptr<const MarkovChain> chain, std::optional<int32_t> target,
+                            uint64_t key) {
   Cancel();
   if (Size(*chain) < m_backgroundFrom) {
     emit finished(key, Analyze(*chain, target, {}));

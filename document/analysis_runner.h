@@ -38,8 +38,7 @@ class CAnalysisRunner : public QObject {
   // Analyses `chain` (a valid one) with the target state `target`, for the
   // caller's `key`; a run under way is cancelled first. A small chain is
   // analysed, and `finished` delivered, before Start returns.
-  void Start(std::shared_ptr<const MarkovChain> chain, std::optional<int32_t> target,
-             uint64_t key);
+  void Start(std::shared_ptr<const MarkovChain> chain, std::optional<int32_t> target, uint64_t key);
   // Stops the run under way; it delivers nothing.
   void Cancel();
   bool IsRunning() const { return m_current != nullptr; }

@@ -153,9 +153,8 @@ void CAnalysisPanel::BuildWidgets() {
   m_invalidTable->setSelectionMode(QAbstractItemView::SingleSelection);
   m_invalidTable->hide();
   layout->addWidget(m_invalidTable, 1);
-  connect(m_invalidTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-    SelectState(m_invalidModel->SeqOfRow(index.row()));
-  });
+  connect(m_invalidTable, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& index) { SelectState(m_invalidModel->SeqOfRow(index.row())); });
 
   // Ctrl+C in a table copies its rows; the window's own Ctrl+C (the Copy
   // command of the drawing) does not reach here.
@@ -225,11 +224,13 @@ void CAnalysisPanel::RefreshNames() {
   const StateRows& rows = *m_live;
   bool renamed = false;
   for (int i = 0; i < rows.Count() && !renamed; ++i)
-    renamed = rows.handles[static_cast<size_t>(i)]->m_node.m_name != rows.names[static_cast<size_t>(i)];
+    renamed =
+        rows.handles[static_cast<size_t>(i)]->m_node.m_name != rows.names[static_cast<size_t>(i)];
   if (!renamed) return;
   auto renamedRows = std::make_shared<StateRows>(rows);
   for (int i = 0; i < rows.Count(); ++i)
-    renamedRows->names[static_cast<size_t>(i)] = rows.handles[static_cast<size_t>(i)]->m_node.m_name;
+    renamedRows->names[static_cast<size_t>(i)] =
+        rows.handles[static_cast<size_t>(i)]->m_node.m_name;
   const std::shared_ptr<const StateRows> old = m_live;
   m_live = renamedRows;
   if (m_pendingRows == old) m_pendingRows = m_live;
@@ -327,16 +328,16 @@ std::optional<int> CAnalysisPanel::TargetRow() const {
 void CAnalysisPanel::ShowTarget() {
   const std::optional<int> row = TargetRow();
   if (row && m_liveChain && *row < m_liveChain->StateCount()) {
-    m_targetName->setText(Text(panel_text::kStateLabel)
-                              .arg(m_liveChain->NodeIndex(*row))
-                              .arg(QString::fromStdString(m_live->names[static_cast<size_t>(*row)])));
+    m_targetName->setText(
+        Text(panel_text::kStateLabel)
+            .arg(m_liveChain->NodeIndex(*row))
+            .arg(QString::fromStdString(m_live->names[static_cast<size_t>(*row)])));
   } else {
     m_targetName->setText(Text(panel_text::kNoTarget));
   }
   m_clearTarget->setEnabled(m_targetSeq != 0);
   const auto& selected = m_doc.SelectedNodes();
-  m_targetFromSelection->setEnabled(selected.size() == 1 &&
-                                    (*selected.begin())->m_node.m_kind < 2);
+  m_targetFromSelection->setEnabled(selected.size() == 1 && (*selected.begin())->m_node.m_kind < 2);
 }
 
 // ---------------------------------------------------------------------------
@@ -390,7 +391,8 @@ void CAnalysisPanel::ShowStatesMenu(const QPoint& pos) {
   const QModelIndex index = m_table->indexAt(pos);
   QMenu menu(this);
   QAction* setTarget = menu.addAction(Text(panel_text::kSetTarget));
-  setTarget->setEnabled(index.isValid() && m_live && m_live->Find(m_model->SeqOfRow(index.row())) >= 0);
+  setTarget->setEnabled(index.isValid() && m_live &&
+                        m_live->Find(m_model->SeqOfRow(index.row())) >= 0);
   QAction* clearTarget = menu.addAction(Text(panel_text::kClearTargetItem));
   clearTarget->setEnabled(m_targetSeq != 0);
   menu.addSeparator();
@@ -401,7 +403,8 @@ void CAnalysisPanel::ShowStatesMenu(const QPoint& pos) {
   connect(&m_doc, &CWendrelDoc::structureChanged, &menu, &QMenu::close);
   QAction* chosen = menu.exec(m_table->viewport()->mapToGlobal(pos));
   if (chosen == setTarget) {
-    if (const int live = m_live->Find(seq); live >= 0) SetTarget(m_live->handles[static_cast<size_t>(live)]);
+    if (const int live = m_live->Find(seq); live >= 0)
+      SetTarget(m_live->handles[static_cast<size_t>(live)]);
   } else if (chosen == clearTarget) {
     SetTarget({});
   } else if (chosen == copyAll) {

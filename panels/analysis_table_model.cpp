@@ -103,7 +103,7 @@ QVariant CAnalysisTableModel::Value(int row, int column) const {
       return cls;
     case kKind:
       return Text(a.classes[static_cast<size_t>(cls)].closed ? panel_text::kClosed
-                                                              : panel_text::kTransient);
+                                                             : panel_text::kTransient);
     case kPeriod:
       return a.classes[static_cast<size_t>(cls)].period;
     case kStationary:
@@ -143,8 +143,7 @@ QVariant CAnalysisTableModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant CAnalysisTableModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant CAnalysisTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || !m_analysis) return {};
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   const bool tip = role == Qt::ToolTipRole;
@@ -232,8 +231,7 @@ QVariant CInvalidStatesModel::data(const QModelIndex& index, int role) const {
   }
 }
 
-QVariant CInvalidStatesModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant CInvalidStatesModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   const char* titles[] = {panel_text::kColumnIndex, panel_text::kColumnName,
                           panel_text::kColumnReason};

@@ -10,7 +10,8 @@ namespace {
 void AppendText(QByteArray& out, const QString& text) {
   const QByteArray utf8 = text.toUtf8();
   const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\n') ||
-                     utf8.contains('\r') || (!utf8.isEmpty() && (utf8.front() == ' ' || utf8.back() == ' '));
+                     utf8.contains('\r') ||
+                     (!utf8.isEmpty() && (utf8.front() == ' ' || utf8.back() == ' '));
   if (!quote) {
     out += utf8;
     return;

@@ -20,8 +20,7 @@ inline constexpr const char* kFlag = "%1: %2";
 inline constexpr const char* kResidual = "反復解法の残差 %1";
 inline constexpr const char* kAnalysing = "解析中";
 inline constexpr const char* kFailed = "ﾒﾓﾘが不足しているため解析できませんでした。";
-inline constexpr const char* kInvalid =
-    "遷移確率が正しくない状態があるため解析できません。(%1 個)";
+inline constexpr const char* kInvalid = "遷移確率が正しくない状態があるため解析できません。(%1 個)";
 inline constexpr const char* kTooLargeToCopy =
     "表が大きすぎるためｺﾋﾟｰできません。wendrel-cli analyze をお使いください。";
 
@@ -57,7 +56,8 @@ inline constexpr const char* kTipLimit = "初期状態から始めたときの�
 inline constexpr const char* kTipAbsorption = "最終的に閉ｸﾗｽ %1 に入る確率";
 inline constexpr const char* kTipSteps = "閉ｸﾗｽに入るまでの平均ｽﾃｯﾌﾟ数";
 inline constexpr const char* kTipHitting = "到達先にいつか到達する確率";
-inline constexpr const char* kTipPassage = "到達先に初めて到達するまでの平均ｽﾃｯﾌﾟ数 (確率 1 で到達しなければ --)";
+inline constexpr const char* kTipPassage =
+    "到達先に初めて到達するまでの平均ｽﾃｯﾌﾟ数 (確率 1 で到達しなければ --)";
 // Values of the kind column.
 inline constexpr const char* kClosed = "閉ｸﾗｽ";
 inline constexpr const char* kTransient = "一時的";

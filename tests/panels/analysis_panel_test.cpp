@@ -246,11 +246,8 @@ TEST_F(AnalysisPanelTest, TargetChosenInThePanelFollowsItsState) {
 
   // From the table's context menu.
   const QPoint rowF = Table()->visualRect(Model().index(RowOf(F), 1)).center();
-  ASSERT_TRUE(ChooseFromPopup(
-      [&] {
-        emit Table()->customContextMenuRequested(rowF);
-      },
-      Utf8("到達先に設定(&T)")));
+  ASSERT_TRUE(ChooseFromPopup([&] { emit Table()->customContextMenuRequested(rowF); },
+                              Utf8("到達先に設定(&T)")));
   EXPECT_EQ(TargetText(), Utf8("5: F"));
   ExpectTableIsTheAnalysis(*panel->TargetRow());
 
@@ -297,7 +294,7 @@ TEST_F(AnalysisPanelTest, CopiesRowsAsCsv) {
   ASSERT_EQ(rowA.size(), 13);
   EXPECT_EQ(rowA.mid(0, 5), (QStringList{"0", "A", "0", Utf8("一時的"), "1"}));
   EXPECT_TRUE(rowA[5].isEmpty());
-  const double expected[] = {a.limit[0], a.Absorption(0, 0), a.Absorption(0, 1),
+  const double expected[] = {a.limit[0],         a.Absorption(0, 0),     a.Absorption(0, 1),
                              a.Absorption(0, 2), a.stepsToAbsorption[0], a.target->hitting[0]};
   for (int k = 0; k < 6; ++k)
     EXPECT_TRUE(SameBits(rowA[6 + k].toDouble(), expected[k])) << rowA[6 + k].toStdString();
