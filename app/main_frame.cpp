@@ -19,6 +19,7 @@
 #include <QToolBar>
 #include <vector>
 
+#include "analysis_panel.h"
 #include "frame_resources.h"
 #include "keyboard_indicators.h"
 #include "texts_app.h"
@@ -98,6 +99,7 @@ CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
+  CreatePanels();
 
   connect(m_view, &CWendrelView::messageText, this, &CMainFrame::ShowMessageText);
   // Command states follow what the document announces.
@@ -127,6 +129,9 @@ CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
   if (m_doc.Host() == this) m_doc.SetHost(nullptr);
+  // The base class hides the panels as it closes the window, after this
+  // frame's own members are gone: they must not call back into it then.
+  m_analysisPanel->disconnect(this);
 }
 
 QAction* CMainFrame::GetAction(int id) const {
@@ -248,6 +253,19 @@ void CMainFrame::CreateStatusBar() {
   ShowMessageText(QString::fromUtf8(app_text::kReady));
 }
 
+void CMainFrame::CreatePanels() {
+  // Hidden until the View menu shows it; a hidden panel computes nothing.
+  m_analysisPanel = new CAnalysisPanel(m_doc, this);
+  addDockWidget(Qt::BottomDockWidgetArea, m_analysisPanel);
+  m_analysisPanel->hide();
+  connect(m_analysisPanel, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
+  connect(m_view, &CWendrelView::analysisTargetChosen, this, [this](NodeHandle state) {
+    m_analysisPanel->show();
+    m_analysisPanel->raise();
+    m_analysisPanel->SetTarget(state);
+  });
+}
+
 void CMainFrame::ShowMessageText(const QString& text) {
   m_showingInfo = true;
   statusBar()->showMessage(text);
@@ -350,6 +368,9 @@ bool CMainFrame::OnCommand(int id) {
     case ID_VIEW_STATUS_BAR:
       statusBar()->setVisible(statusBar()->isHidden());
       return true;
+    case ID_VIEW_ANALYSIS:
+      m_analysisPanel->setVisible(m_analysisPanel->isHidden());
+      return true;
     default:
       return false;
   }
@@ -362,6 +383,9 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
       return true;
     case ID_VIEW_STATUS_BAR:
       ui.checked = !statusBar()->isHidden();
+      return true;
+    case ID_VIEW_ANALYSIS:
+      ui.checked = !m_analysisPanel->isHidden();
       return true;
     default:
       return false;

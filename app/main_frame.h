@@ -10,6 +10,7 @@
 #include "command_target.h"
 #include "document_host.h"
 
+class CAnalysisPanel;
 class CWendrelDoc;
 class CWendrelView;
 class QAction;
@@ -34,6 +35,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CWendrelView* GetView() const { return m_view; }
   CWendrelDoc& GetDocument() const { return m_doc; }
   QToolBar* GetToolBar() const { return m_toolBar; }
+  CAnalysisPanel* GetAnalysisPanel() const { return m_analysisPanel; }
   // The action of a command; null for a command on no menu and no button.
   QAction* GetAction(int id) const;
   QMenu* GetMenu(int index) const;
@@ -67,7 +69,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CRect GetMainWindowRect() const override;
   void ResizeMainWindow(int width, int height) override;
 
-  // CCmdTarget: showing and hiding the two bars.
+  // CCmdTarget: showing and hiding the two bars and the panels.
   bool OnCommand(int id) override;
   bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
@@ -83,6 +85,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   void CreateMenus();
   void CreateToolBar();
   void CreateStatusBar();
+  void CreatePanels();
   void UpdateMenuCommandUI(QMenu* menu);
   bool TranslateAccelerator(QObject* receiver, const QKeyEvent& key);
   void UpdateIndicators();
@@ -93,6 +96,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CWendrelDoc& m_doc;
   CWendrelView* m_view = nullptr;
   QToolBar* m_toolBar = nullptr;
+  CAnalysisPanel* m_analysisPanel = nullptr;
   CCommandRouter m_router;
   std::map<int, QAction*> m_actions;
   QList<QAction*> m_recentActions;

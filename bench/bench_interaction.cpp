@@ -4,6 +4,8 @@
 // make_network, arcs between nearby states) at the steps given by
 // WENDREL_BENCH_STEPS (1000 by default). Each iteration times one gesture:
 // the events are sent, then the event loop runs until the view has painted.
+// With WENDREL_BENCH_PANEL=1 the analysis panel is shown, so that every edit
+// also takes the chain out for a new analysis.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,6 +24,10 @@
 
 #if __has_include("propagation_runner.h")
 #define WENDREL_DOCUMENT_SIGNALS 1
+#endif
+#if __has_include("analysis_panel.h")
+#include "analysis_panel.h"
+#define WENDREL_ANALYSIS_PANEL 1
 #endif
 
 namespace {
@@ -73,6 +79,15 @@ struct Session {
 #else
     doc.m_settings.m_iterations = steps;
     doc.Recalculate();
+#endif
+#ifdef WENDREL_ANALYSIS_PANEL
+    if (const char* panel = std::getenv("WENDREL_BENCH_PANEL"); panel && *panel == '1') {
+      frame->ExecuteCommand(ID_VIEW_ANALYSIS);
+      QElapsedTimer t;
+      t.start();
+      while (!frame->GetAnalysisPanel()->IsCurrent() && t.elapsed() < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
 #endif
     Viewport()->installEventFilter(&counter);
     for (NodeEntry& e : doc.GetNetwork().Nodes()) nodes.push_back(NodeHandle(&e));

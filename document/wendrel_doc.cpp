@@ -246,6 +246,14 @@ void CWendrelDoc::SelectAll() {
   emit selectionChanged();
 }
 
+void CWendrelDoc::SelectNodes(const std::vector<NodeHandle>& nodes) {
+  std::set<NodeHandle> selected(nodes.begin(), nodes.end());
+  if (selected == m_selNodes && m_selArcs.empty()) return;
+  m_selArcs.clear();
+  m_selNodes = std::move(selected);
+  emit selectionChanged();
+}
+
 void CWendrelDoc::SelectNodesIn(const CRect& r) {
   bool any = false;
   for (NodeEntry& e : m_net.Nodes())

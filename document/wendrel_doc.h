@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QObject>
@@ -110,6 +111,8 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   void SelectArc(ArcHandle arc, bool extend);
   void DeselectArc(ArcHandle arc);
   void SelectAll();
+  // The nodes become the selection (no arc), announced once however many.
+  void SelectNodes(const std::vector<NodeHandle>& nodes);
   // Adds every node whose position lies in `r`.
   void SelectNodesIn(const CRect& r);
 

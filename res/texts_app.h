@@ -80,6 +80,7 @@ inline constexpr CommandString kCommandStrings[] = {
     {ID_ZOOM_FREE, "任意...\n任意..."},
     {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"},
     {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
+    {ID_VIEW_ANALYSIS, "解析ﾊﾟﾈﾙの 表示/非表示\n解析ﾊﾟﾈﾙの表示切り替え"},
     {ID_APP_ABOUT, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
     {ID_HELP_FILE, "ヘルプ\nヘルプ"},
 };
@@ -136,6 +137,7 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuSeparator, 0, ""},
     {kMenuItem, ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
     {kMenuItem, ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
+    {kMenuItem, ID_VIEW_ANALYSIS, "解析ﾊﾟﾈﾙ(&A)"},
     {kMenuPopup, 0, kMenuHelp},
     {kMenuItem, ID_APP_ABOUT, "Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
 };

@@ -8,3 +8,5 @@ inline constexpr char TEXT_VIEW_ZOOM_INVALID[] = "倍率が無効です";
 inline constexpr char TEXT_VIEW_NEW_COMMENT_CAPTION[] = "コメント入力";
 inline constexpr char TEXT_VIEW_COMMENT_CAPTION[] = "コメント";
 inline constexpr char TEXT_VIEW_COMMENT_PROMPT[] = "コメント";
+// The context menu of a state: it becomes the target of the analysis panel.
+inline constexpr char TEXT_VIEW_SET_TARGET[] = "到達先に設定(&T)";

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include <QBitmap>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -303,4 +305,27 @@ void CWendrelView::mouseDoubleClickEvent(QMouseEvent* event) {
   // on what the first press selected.
   if (event->button() != Qt::LeftButton || m_drag != Drag::None) return;
   OnLButtonDblClk();
+}
+
+void CWendrelView::contextMenuEvent(QContextMenuEvent* event) {
+  if (m_drag != Drag::None) return;
+  NodeHandle node;
+  QPoint where = event->globalPos();
+  if (event->reason() == QContextMenuEvent::Mouse) {
+    node = HitTestNode(DeviceToLogical(event->pos()));
+  } else if (m_doc.SelectedNodes().size() == 1) {
+    // From the keyboard: the one selected node, the menu at its place.
+    node = *m_doc.SelectedNodes().begin();
+    where = viewport()->mapToGlobal(GetMapping().LogicalToDevice(node->m_node.m_pos));
+  }
+  // Only states have a menu (a node of kind 2 or more is no state).
+  if (!node || node->m_node.m_kind >= NODE_COMMENT) return;
+  event->accept();
+  QMenu menu(this);
+  QAction* target = menu.addAction(QString::fromUtf8(TEXT_VIEW_SET_TARGET));
+  // The node must still be there when the menu closes: an edit that removes
+  // nodes closes the menu first.
+  connect(&m_doc, &CWendrelDoc::structureChanged, &menu, &QMenu::close);
+  connect(&m_doc, &CWendrelDoc::documentReset, &menu, &QMenu::close);
+  if (menu.exec(where) == target) emit analysisTargetChosen(node);
 }

@@ -98,6 +98,9 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   // A drag has ended, whatever ended it: the commands it held back are free
   // again.
   void dragEnded();
+  // The user chose a state, from its context menu, as the target of the
+  // analysis (its hitting probabilities and passage times).
+  void analysisTargetChosen(NodeHandle state);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -107,6 +110,7 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   int RunDialog(QDialog& dialog);
