@@ -14,8 +14,16 @@ CAnalysisRunner::CAnalysisRunner(QObject* parent)
 
 CAnalysisRunner::~CAnalysisRunner() {
   Cancel();
-  for (auto& run : m_retired)
-    if (run->thread.joinable()) run->thread.join();
+  // Some solves cannot be interrupted half-way; a worker still in one is
+  // left to end on its own (it owns all it touches), so that closing the
+  // window never waits for it.
+  for (auto& run : m_retired) {
+    if (!run->thread.joinable()) continue;
+    if (run->ended.load(std::memory_order_acquire))
+      run->thread.join();
+    else
+      run->thread.detach();
+  }
 }
 
 std::shared_ptr<const ChainAnalysis> CAnalysisRunner::Analyze(const MarkovChain& chain,
@@ -39,22 +47,21 @@ void CAnalysisRunner::Start(std::shared_ptr<const MarkovChain> chain, std::optio
     return;
   }
   m_wake.Open();
-  auto run = std::make_unique<Run>();
+  auto run = std::make_shared<Run>();
   run->chain = std::move(chain);
   run->target = target;
   run->key = key;
-  Run* r = run.get();
-  m_current = std::move(run);
-  r->thread = std::thread([this, r] {
+  m_current = run;
+  // The worker holds its run and the pipe, never the runner.
+  run->thread = std::thread([r = run, wake = m_wake.Sender()] {
     AnalysisControl control;
     control.cancel = &r->cancel;
-    control.progress = [r](double fraction) {
-      r->fraction.store(fraction, std::memory_order_relaxed);
+    control.progress = [run = r.get()](double fraction) {
+      run->fraction.store(fraction, std::memory_order_relaxed);
     };
     r->result = Analyze(*r->chain, r->target, control);
     r->ended.store(true, std::memory_order_release);
-    // The runner joins every thread before it goes, so `this` is alive here.
-    m_wake.Signal();
+    if (wake) wake->Signal();
   });
   m_progressTimer.start();
   emit runningChanged(true);
@@ -85,7 +92,7 @@ void CAnalysisRunner::JoinRetired() {
 void CAnalysisRunner::CollectEnded() {
   JoinRetired();
   if (!m_current || !m_current->ended.load(std::memory_order_acquire)) return;
-  std::unique_ptr<Run> done = std::move(m_current);
+  std::shared_ptr<Run> done = std::move(m_current);
   if (done->thread.joinable()) done->thread.join();
   m_progressTimer.stop();
   emit runningChanged(false);

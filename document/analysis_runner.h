@@ -73,8 +73,9 @@ class CAnalysisRunner : public QObject {
   void JoinRetired();
 
   int64_t m_backgroundFrom = kBackgroundFrom;
-  std::unique_ptr<Run> m_current;
-  std::list<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
+  // Shared with the worker, which may outlive the runner (see the destructor).
+  std::shared_ptr<Run> m_current;
+  std::list<std::shared_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
   QTimer m_progressTimer;
   CWorkerWake m_wake;
 };

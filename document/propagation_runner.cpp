@@ -1,44 +1,27 @@
 #include "propagation_runner.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 
 #include "network.h"
 
-CPropagationRunner::CPropagationRunner(QObject* parent) : QObject(parent) {
+CPropagationRunner::CPropagationRunner(QObject* parent)
+    : QObject(parent), m_wake([this] { CollectEnded(); }) {
   m_progressTimer.setInterval(100);
   connect(&m_progressTimer, &QTimer::timeout, this, [this] {
     // Without the pipe, the timer is how the news of an ended run comes.
-    if (!m_wakeNotifier) CollectEnded();
+    if (!m_wake.Sender()) CollectEnded();
     if (m_current) emit progress(StepsDone(), StepsTotal());
   });
 }
 
 CPropagationRunner::~CPropagationRunner() {
+  // A cancelled run stops within one step: waiting for it is short.
   Cancel();
   for (auto& run : m_retired)
     if (run->thread.joinable()) run->thread.join();
-  m_wakeNotifier.reset();
-  for (int fd : m_wake)
-    if (fd >= 0) close(fd);
-}
-
-void CPropagationRunner::Wake() {
-  if (m_wake[1] < 0) return;
-  const char byte = 1;
-  // A full pipe already holds news enough.
-  while (write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
-  }
 }
 
 void CPropagationRunner::CollectEnded() {
-  char buffer[64];
-  if (m_wake[0] >= 0)
-    while (read(m_wake[0], buffer, sizeof buffer) > 0) {
-    }
   JoinRetired();
   if (m_current && m_current->ended.load(std::memory_order_acquire)) Ended(m_current.get());
 }
@@ -53,11 +36,7 @@ void CPropagationRunner::Start(const CNetwork& network, int32_t steps, uint64_t 
   Cancel();
   // Made with the first worker: a program that never runs one (the
   // command-line tool) has no event loop for it.
-  if (!m_wakeNotifier && m_wake[0] < 0 && pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) == 0) {
-    m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake[0], QSocketNotifier::Read);
-    connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this,
-            &CPropagationRunner::CollectEnded);
-  }
+  m_wake.Open();
   auto run = std::make_unique<Run>();
   run->job = m_engine.Prepare(network);
   run->steps = steps;
@@ -65,14 +44,14 @@ void CPropagationRunner::Start(const CNetwork& network, int32_t steps, uint64_t 
   run->results = std::make_shared<PropagationResults>();
   Run* r = run.get();
   m_current = std::move(run);
-  r->thread = std::thread([this, r] {
+  r->thread = std::thread([r, wake = m_wake.Sender()] {
     PropagationControl control;
     control.cancel = &r->cancel;
     control.stepsDone = &r->done;
     r->completed = r->job->Run(r->steps, control, *r->results);
     r->ended.store(true, std::memory_order_release);
-    // The runner joins every thread before it goes, so `this` is alive here.
-    Wake();
+    // The runner joins every thread before it goes, so `r` is alive here.
+    if (wake) wake->Signal();
   });
   m_progressTimer.start();
   emit runningChanged(true);

@@ -8,10 +8,10 @@
 #include <thread>
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include "propagate.h"
+#include "worker_wake.h"
 
 class CNetwork;
 
@@ -73,10 +73,6 @@ class CPropagationRunner : public QObject {
   void Ended(Run* run);
   // Joins the threads of cancelled runs that have ended.
   void JoinRetired();
-  // A worker that ends writes a byte to this pipe; the notifier on its
-  // other end brings the news to the document's thread. No Qt call is made
-  // on a worker thread.
-  void Wake();
   void CollectEnded();
 
   CPropagationEngine m_engine;
@@ -85,6 +81,6 @@ class CPropagationRunner : public QObject {
   std::unique_ptr<Run> m_current;
   std::list<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
   QTimer m_progressTimer;
-  int m_wake[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> m_wakeNotifier;
+  // How a worker says it has ended, without a Qt call on its thread.
+  CWorkerWake m_wake;
 };

@@ -7,19 +7,36 @@
 
 #include <QSocketNotifier>
 
+CWorkerWake::Pipe::Pipe() {
+  if (pipe2(m_fds, O_CLOEXEC | O_NONBLOCK) != 0) m_fds[0] = m_fds[1] = -1;
+}
+
+CWorkerWake::Pipe::~Pipe() {
+  for (int fd : m_fds)
+    if (fd >= 0) close(fd);
+}
+
+void CWorkerWake::Pipe::Signal() const {
+  if (m_fds[1] < 0) return;
+  const char byte = 1;
+  // A full pipe already holds news enough.
+  while (write(m_fds[1], &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
 CWorkerWake::CWorkerWake(std::function<void()> onWake, QObject* parent)
     : QObject(parent), m_onWake(std::move(onWake)) {}
 
 CWorkerWake::~CWorkerWake() {
   m_notifier.reset();
-  for (int fd : m_pipe)
-    if (fd >= 0) close(fd);
 }
 
 bool CWorkerWake::Open() {
   if (m_notifier) return true;
-  if (m_pipe[0] < 0 && pipe2(m_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  m_notifier = std::make_unique<QSocketNotifier>(m_pipe[0], QSocketNotifier::Read);
+  auto pipe = std::make_shared<Pipe>();
+  if (!pipe->Valid()) return false;
+  m_pipe = std::move(pipe);
+  m_notifier = std::make_unique<QSocketNotifier>(m_pipe->ReadEnd(), QSocketNotifier::Read);
   connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
     Drain();
     m_onWake();
@@ -27,16 +44,8 @@ bool CWorkerWake::Open() {
   return true;
 }
 
-void CWorkerWake::Signal() const {
-  if (m_pipe[1] < 0) return;
-  const char byte = 1;
-  // A full pipe already holds news enough.
-  while (write(m_pipe[1], &byte, 1) < 0 && errno == EINTR) {
-  }
-}
-
 void CWorkerWake::Drain() {
   char buffer[64];
-  while (read(m_pipe[0], buffer, sizeof buffer) > 0) {
+  while (read(m_pipe->ReadEnd(), buffer, sizeof buffer) > 0) {
   }
 }

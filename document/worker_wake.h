@@ -11,8 +11,28 @@ class QSocketNotifier;
 // writes a byte to a pipe, and a notifier on the other end calls `onWake`
 // on the interface thread. The worker makes no Qt call, which keeps
 // ThreadSanitizer able to see every access (it cannot see Qt's own locks).
+//
+// The pipe is shared: a worker holds the writing end through Sender() for as
+// long as it runs, so that a worker left behind when its runner goes (one
+// that does not stop soon enough when cancelled) writes into a pipe that is
+// still there, which nobody reads any more.
 class CWorkerWake : public QObject {
  public:
+  class Pipe {
+   public:
+    Pipe();
+    ~Pipe();
+    Pipe(const Pipe&) = delete;
+    Pipe& operator=(const Pipe&) = delete;
+    bool Valid() const { return m_fds[0] >= 0; }
+    int ReadEnd() const { return m_fds[0]; }
+    // Any thread.
+    void Signal() const;
+
+   private:
+    int m_fds[2] = {-1, -1};
+  };
+
   explicit CWorkerWake(std::function<void()> onWake, QObject* parent = nullptr);
   ~CWorkerWake() override;
 
@@ -20,14 +40,13 @@ class CWorkerWake : public QObject {
   // starts a worker needs no event loop for them); false without a pipe, when
   // the caller must look for news by itself.
   bool Open();
-  // Any thread: the interface thread is to call `onWake` soon. Safe until
-  // this object goes; the owner joins its workers before that.
-  void Signal() const;
+  // What a worker keeps to signal with; null before Open.
+  std::shared_ptr<const Pipe> Sender() const { return m_pipe; }
 
  private:
   void Drain();
 
   std::function<void()> m_onWake;
-  int m_pipe[2] = {-1, -1};
+  std::shared_ptr<Pipe> m_pipe;
   std::unique_ptr<QSocketNotifier> m_notifier;
 };
