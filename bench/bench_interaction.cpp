@@ -75,7 +75,11 @@ struct Session {
 #ifdef WENDREL_DOCUMENT_SIGNALS
     doc.Settings().m_iterations = steps;
     doc.ApplySettings();
-    doc.WaitForResults(nullptr);
+    // A long run goes on while the gestures are timed, as it would for a
+    // user; a short one is over first.
+    if (static_cast<double>(steps) * (doc.GetNetwork().NodeCount() + doc.GetNetwork().ArcCount()) <
+        1e9)
+      doc.WaitForResults(nullptr);
 #else
     doc.m_settings.m_iterations = steps;
     doc.Recalculate();

@@ -33,6 +33,14 @@ enum class RasterOp { Copy, Not };
 // starts with a black solid pen, a white solid brush, the copy operation and
 // the current position at (0, 0). Implemented over QPainter for screen, paper
 // and pictures, and by a recorder in tests.
+// A rectangle in logical units that may reach past the coordinate range.
+struct CExtent {
+  int64_t left, top, right, bottom;
+  bool Meets(const CExtent& o) const {
+    return o.right >= left && o.left <= right && o.bottom >= top && o.top <= bottom;
+  }
+};
+
 class CDrawContext {
  public:
   virtual ~CDrawContext() = default;
@@ -56,10 +64,11 @@ class CDrawContext {
   virtual DcBrush SelectBrush(const DcBrush& brush) = 0;
   virtual RasterOp SetRop2(RasterOp op) = 0;
 
-  // False when nothing drawn inside `bounds` can be seen, so that a caller
-  // may skip it; a context that cannot tell says true.
-  virtual bool MayShow(const CRect& bounds) const {
-    (void)bounds;
-    return true;
+  // The part of the logical plane that can be seen, margins included, so
+  // that a caller may skip what lies wholly outside it; false when the
+  // context cannot tell (everything may show).
+  virtual bool VisibleArea(CExtent* area) const {
+    (void)area;
+    return false;
   }
 };

@@ -68,8 +68,7 @@ size_t ArcLabelLengthBound(const CNetArc& arc) {
 // Bounds that hold everything one element draws: no glyph is wider than 16
 // units per byte nor taller than 20, and an arrowhead stays within 7 units
 // of its line.
-struct Extent {
-  int64_t left, top, right, bottom;
+struct Extent : CExtent {
   void Add(int64_t l, int64_t t, int64_t r, int64_t b) {
     left = std::min(left, l);
     top = std::min(top, t);
@@ -79,27 +78,25 @@ struct Extent {
   void AddLabel(CPoint p, size_t bytes) {
     Add(p.x, p.y, p.x + 16 * static_cast<int64_t>(bytes) + 1, int64_t(p.y) + 21);
   }
-  CRect ToRect() const {
-    auto clamp = [](int64_t v) {
-      return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                      std::numeric_limits<int32_t>::max()));
-    };
-    return {clamp(left), clamp(top), clamp(right), clamp(bottom)};
-  }
 };
 
-CRect NodeExtent(const CNetNode& node, bool showInfo) {
+bool NodeMayShow(const CNetNode& node, bool showInfo, const CExtent& area) {
   const CRect b = node.GetBounds();
-  Extent e{b.left, b.top, int64_t(b.right) + 1, int64_t(b.bottom) + 1};
+  Extent e{{b.left, b.top, int64_t(b.right) + 1, int64_t(b.bottom) + 1}};
   if (showInfo) e.AddLabel(LabelPoint(node), NodeLabelLengthBound(node));
-  return e.ToRect();
+  return area.Meets(e);
 }
 
-CRect ArcExtent(const CNetArc& arc, CPoint from, CPoint to, bool showInfo) {
-  Extent e{int64_t(std::min(from.x, to.x)) - 7, int64_t(std::min(from.y, to.y)) - 7,
-           int64_t(std::max(from.x, to.x)) + 8, int64_t(std::max(from.y, to.y)) + 8};
+bool ArcMayShow(const CNetArc& arc, CPoint from, CPoint to, bool showInfo, const CExtent& area) {
+  const int64_t minX = std::min(from.x, to.x), maxX = std::max(from.x, to.x);
+  const int64_t minY = std::min(from.y, to.y), maxY = std::max(from.y, to.y);
+  // Most arcs of a large network lie wholly to one side of the window: the
+  // label starts on the line and runs right and down, so three sides need
+  // no label at all.
+  if (minX - 7 > area.right || minY - 7 > area.bottom || maxY + 21 < area.top) return false;
+  Extent e{{minX - 7, minY - 7, maxX + 8, maxY + 8}};
   if (showInfo) e.AddLabel(ArcLabelPoint(from, to), ArcLabelLengthBound(arc));
-  return e.ToRect();
+  return area.Meets(e);
 }
 
 }  // namespace
@@ -194,13 +191,15 @@ void DrawNetwork(CDrawContext& dc, const NetworkDrawing& drawing) {
   const CNetwork& net = *drawing.m_network;
   // Elements that cannot show are skipped; what shows is drawn exactly as
   // without the test, and in the same order.
+  CExtent area;
+  const bool all = !dc.VisibleArea(&area);
   for (const NodeEntry& e : net.Nodes())
-    if (dc.MayShow(NodeExtent(e.m_node, drawing.m_showNodeInfo)))
+    if (all || NodeMayShow(e.m_node, drawing.m_showNodeInfo, area))
       e.m_node.Draw(dc, drawing.m_showNodeInfo);
   for (const ArcEntry& a : net.Arcs()) {
     const CPoint from = a.m_from->m_node.m_pos;
     const CPoint to = a.m_to->m_node.m_pos;
-    if (dc.MayShow(ArcExtent(a.m_arc, from, to, drawing.m_showArcInfo)))
+    if (all || ArcMayShow(a.m_arc, from, to, drawing.m_showArcInfo, area))
       a.m_arc.Draw(dc, from, to, drawing.m_showArcInfo);
   }
   const DcPen old = dc.SelectPen(DcPen::SolidPen(SELECTION_GREY));

@@ -1,5 +1,7 @@
 #include "qt_draw_context.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <QGlyphRun>
@@ -42,10 +44,13 @@ CQtDrawContext::CQtDrawContext(QPainter& painter, QColor textBackground)
   if (m_painter.hasClipping()) m_visible &= m_painter.clipBoundingRect();
 }
 
-bool CQtDrawContext::MayShow(const CRect& b) const {
-  // A margin of a unit covers the rounding of the device edges.
-  return b.right >= m_visible.left() - 1 && b.left <= m_visible.right() + 1 &&
-         b.bottom >= m_visible.top() - 1 && b.top <= m_visible.bottom() + 1;
+bool CQtDrawContext::VisibleArea(CExtent* area) const {
+  // A margin of a unit covers the rounding of the device edges; the bounds
+  // are kept inside what 64 bits hold.
+  const auto clamp = [](double v) { return static_cast<int64_t>(std::clamp(v, -1e15, 1e15)); };
+  *area = {clamp(std::floor(m_visible.left()) - 1), clamp(std::floor(m_visible.top()) - 1),
+           clamp(std::ceil(m_visible.right()) + 1), clamp(std::ceil(m_visible.bottom()) + 1)};
+  return true;
 }
 
 CQtDrawContext::~CQtDrawContext() {

@@ -34,7 +34,7 @@ class CQtDrawContext : public CDrawContext {
   DcPen SelectPen(const DcPen& pen) override;
   DcBrush SelectBrush(const DcBrush& brush) override;
   RasterOp SetRop2(RasterOp op) override;
-  bool MayShow(const CRect& bounds) const override;
+  bool VisibleArea(CExtent* area) const override;
 
   // The label font: pixel size in logical units, never points, so that the
   // printer's resolution does not enlarge it.

@@ -13,8 +13,14 @@ void CWendrelView::OnDraw(QPainter& painter, const QColor& textBackground) {
   scene.m_background = &m_doc.Background();
   scene.m_textBackground = textBackground;
   PaintNetwork(painter, scene);
-  emit messageText(
-      QString::fromStdString(InfoLine(m_doc.GetNetwork(), m_doc.SelectedNodes(), m_doc.SelectedArcs())));
+  // Counting the states walks the whole network: the line is made again
+  // only when the document says something it shows has changed.
+  if (m_infoLineStale) {
+    m_infoLine = QString::fromStdString(
+        InfoLine(m_doc.GetNetwork(), m_doc.SelectedNodes(), m_doc.SelectedArcs()));
+    m_infoLineStale = false;
+  }
+  emit messageText(m_infoLine);
 }
 
 void CWendrelView::paintEvent(QPaintEvent*) {

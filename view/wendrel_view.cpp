@@ -21,6 +21,10 @@ CWendrelView::CWendrelView(CWendrelDoc& doc, QWidget* parent)
       Repaint();
     });
   connect(&m_doc, &CWendrelDoc::documentReset, this, &CWendrelView::OnInitialUpdate);
+  for (auto signal : {&CWendrelDoc::structureChanged, &CWendrelDoc::valuesChanged,
+                      &CWendrelDoc::selectionChanged, &CWendrelDoc::resultsChanged,
+                      &CWendrelDoc::documentReset})
+    connect(&m_doc, signal, this, [this] { m_infoLineStale = true; });
 }
 
 CWendrelView::~CWendrelView() = default;

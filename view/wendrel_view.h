@@ -146,6 +146,8 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
 
   CWendrelDoc& m_doc;
   DialogRunner m_runDialog;
+  QString m_infoLine;  // as the last paint wrote it
+  bool m_infoLineStale = true;
   EditMode m_mode = ModeSelect;
   Drag m_drag = Drag::None;
   QPoint m_lastDevice;     // the last pointer position of the drag
