@@ -17,10 +17,12 @@
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
+#include <cmath>
 #include <vector>
 
 #include "frame_resources.h"
 #include "keyboard_indicators.h"
+#include "plot_panel.h"
 #include "texts_app.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
@@ -98,6 +100,7 @@ CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
   CreateMenus();
   CreateToolBar();
   CreateStatusBar();
+  CreatePlotPanel();
 
   connect(m_view, &CWendrelView::messageText, this, &CMainFrame::ShowMessageText);
   // Command states follow what the document announces.
@@ -248,6 +251,14 @@ void CMainFrame::CreateStatusBar() {
   ShowMessageText(QString::fromUtf8(app_text::kReady));
 }
 
+void CMainFrame::CreatePlotPanel() {
+  // Hidden until the View menu shows it; hidden, it computes nothing.
+  m_plotPanel = new CPlotPanel(m_doc, this);
+  addDockWidget(Qt::BottomDockWidgetArea, m_plotPanel);
+  m_plotPanel->hide();
+  connect(m_plotPanel, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
+}
+
 void CMainFrame::ShowMessageText(const QString& text) {
   m_showingInfo = true;
   statusBar()->showMessage(text);
@@ -262,7 +273,11 @@ void CMainFrame::ShowReadProgress(double part) {
   m_computingLabel->setText(QString::fromUtf8(app_text::kReading));
   m_computingLabel->show();
   m_progress->show();
-  m_progress->setMaximum(1000);
+  if (std::isnan(part)) {
+    m_progress->setRange(0, 0);
+    return;
+  }
+  m_progress->setRange(0, 1000);
   m_progress->setValue(static_cast<int>(part * 1000));
 }
 
@@ -350,6 +365,9 @@ bool CMainFrame::OnCommand(int id) {
     case ID_VIEW_STATUS_BAR:
       statusBar()->setVisible(statusBar()->isHidden());
       return true;
+    case ID_VIEW_PLOT:
+      m_plotPanel->setVisible(m_plotPanel->isHidden());
+      return true;
     default:
       return false;
   }
@@ -362,6 +380,9 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
       return true;
     case ID_VIEW_STATUS_BAR:
       ui.checked = !statusBar()->isHidden();
+      return true;
+    case ID_VIEW_PLOT:
+      ui.checked = !m_plotPanel->isHidden();
       return true;
     default:
       return false;

@@ -10,6 +10,7 @@
 #include "command_target.h"
 #include "document_host.h"
 
+class CPlotPanel;
 class CWendrelDoc;
 class CWendrelView;
 class QAction;
@@ -34,6 +35,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CWendrelView* GetView() const { return m_view; }
   CWendrelDoc& GetDocument() const { return m_doc; }
   QToolBar* GetToolBar() const { return m_toolBar; }
+  CPlotPanel* GetPlotPanel() const { return m_plotPanel; }
   // The action of a command; null for a command on no menu and no button.
   QAction* GetAction(int id) const;
   QMenu* GetMenu(int index) const;
@@ -48,7 +50,8 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   // Title: the document's title, " - ", "Wendrel".
   void UpdateTitle();
   // The status bar's progress pane while a file is read: the part read, 0
-  // to 1; a negative part gives the pane back to the computation.
+  // to 1, or NaN when the part is not known (a busy bar); a negative part
+  // gives the pane back to the computation.
   void ShowReadProgress(double part);
 
   // Asked before the window closes; false keeps it open.
@@ -67,7 +70,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CRect GetMainWindowRect() const override;
   void ResizeMainWindow(int width, int height) override;
 
-  // CCmdTarget: showing and hiding the two bars.
+  // CCmdTarget: showing and hiding the two bars and the plot.
   bool OnCommand(int id) override;
   bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
@@ -83,6 +86,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   void CreateMenus();
   void CreateToolBar();
   void CreateStatusBar();
+  void CreatePlotPanel();
   void UpdateMenuCommandUI(QMenu* menu);
   bool TranslateAccelerator(QObject* receiver, const QKeyEvent& key);
   void UpdateIndicators();
@@ -93,6 +97,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CWendrelDoc& m_doc;
   CWendrelView* m_view = nullptr;
   QToolBar* m_toolBar = nullptr;
+  CPlotPanel* m_plotPanel = nullptr;
   CCommandRouter m_router;
   std::map<int, QAction*> m_actions;
   QList<QAction*> m_recentActions;

@@ -416,6 +416,12 @@ bool CWendrelApp::OnCommand(int id) {
     case ID_FILE_PRINT_SETUP:
       OnFilePrintSetup();
       return true;
+    case ID_FILE_IMPORT:
+      OnFileImport();
+      return true;
+    case ID_FILE_EXPORT:
+      OnFileExport();
+      return true;
     case ID_HELP_FILE:
       OpenHelpFile();
       return true;
@@ -439,6 +445,8 @@ bool CWendrelApp::OnUpdateCommand(int id, CCmdUI& ui) {
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PRINT_SETUP:
+    case ID_FILE_IMPORT:
+    case ID_FILE_EXPORT:
     case ID_HELP_FILE:
       ui.enabled = true;
       return true;

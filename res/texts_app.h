@@ -35,6 +35,12 @@ inline constexpr const char* kDefaultSuffix = "net";
 inline constexpr const char* kOpenCaption = "開く";
 inline constexpr const char* kSaveAsCaption = "名前を付けて保存";
 inline constexpr const char* kSavePrompt = "%1 への変更を保存しますか?";
+// Chains in the formats of other tools.
+inline constexpr const char* kImportCaption = "ｲﾝﾎﾟｰﾄ";
+inline constexpr const char* kExportCaption = "ｴｸｽﾎﾟｰﾄ";
+inline constexpr const char* kAllChainFormats = "すべての対応形式 (%1)";
+// The file's name, then where and why it cannot be read.
+inline constexpr const char* kImportFailed = "%1 をｲﾝﾎﾟｰﾄできません。\n%2";
 inline constexpr const char* kPrintFailed = "印刷を開始できませんでした。";
 inline constexpr const char* kNoPrinter = "使用できるﾌﾟﾘﾝﾀがありません。";
 inline constexpr const char* kNoSuchPrinter = "ﾌﾟﾘﾝﾀ \"%1\" が見つかりません。";
@@ -54,6 +60,8 @@ inline constexpr CommandString kCommandStrings[] = {
     {57601, "既存のﾌｧｲﾙを開く\n開く"},
     {57603, "作業中のﾌｧｲﾙを上書きして保存\n保存"},
     {57604, "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存"},
+    {2010, "他の形式のﾌｧｲﾙから遷移を読み込み、新しく作成\nｲﾝﾎﾟｰﾄ"},
+    {2011, "遷移を他の形式のﾌｧｲﾙに書き出す\nｴｸｽﾎﾟｰﾄ"},
     {57607, "作業中のﾌｧｲﾙを印刷\n印刷"},
     {57609, "印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"},
     {57606, "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"},
@@ -79,6 +87,7 @@ inline constexpr CommandString kCommandStrings[] = {
     {2004, "任意...\n任意..."},
     {59392, "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"},
     {59393, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
+    {2021, "確率の推移の 表示/非表示\n確率の推移の表示切り替え"},
     {57664, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
     {57670, "ヘルプ\nヘルプ"},
 };
@@ -104,6 +113,8 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuItem, 57601, "開く(&O)...\tCtrl+O"},
     {kMenuItem, 57603, "上書き保存(&S)\tCtrl+S"},
     {kMenuItem, 57604, "名前を付けて保存(&A)..."},
+    {kMenuItem, 2010, "ｲﾝﾎﾟｰﾄ..."},
+    {kMenuItem, 2011, "ｴｸｽﾎﾟｰﾄ..."},
     {kMenuSeparator, 0, ""},
     {kMenuItem, 57607, "印刷(&P)...\tCtrl+P"},
     {kMenuItem, 57609, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
@@ -135,6 +146,7 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuSeparator, 0, ""},
     {kMenuItem, 59392, "ﾂｰﾙ ﾊﾞｰ(&T)"},
     {kMenuItem, 59393, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
+    {kMenuItem, 2021, "確率の推移(&P)"},
     {kMenuPopup, 0, kMenuHelp},
     {kMenuItem, 57664, "Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
 };
