@@ -191,11 +191,11 @@ TEST_F(PlotPanelTest, CurvesOfTheFirstTenStatesOrOfTheSelectedOnes) {
       {"two states and a comment, in list order",
        [&] {
          m_doc.SelectNode(NodeAt(m_doc, 14), false);  // s12
-         m_doc.SelectNode(NodeAt(m_doc, 4), true);    // the first comment
+         m_doc.SelectNode(NodeAt(m_doc, 5), true);    // the first comment
          m_doc.SelectNode(NodeAt(m_doc, 3), true);    // the state without a name
        },
        2},
-      {"a comment alone counts as no state", [&] { m_doc.SelectNode(NodeAt(m_doc, 4), false); },
+      {"a comment alone counts as no state", [&] { m_doc.SelectNode(NodeAt(m_doc, 5), false); },
        10},
       {"every node", [&] { m_doc.SelectAll(); }, 14},
       {"an arc", [&] { m_doc.SelectArc(ArcHandle(&*m_doc.GetNetwork().Arcs().begin()), false); },
@@ -281,6 +281,8 @@ TEST_F(PlotPanelTest, HiddenItComputesNothingAndCatchesUpWhenShown) {
 }
 
 TEST_F(PlotPanelTest, LongRunsGoToAWorkerAndEachEditRestartsThem) {
+  // The document's own runs go aside too, as in the editor.
+  m_doc.SetBackgroundComputation(true);
   Load(m_doc, Chain(300), 400000);
   m_panel->SetBackgroundFrom(0);
   m_panel->show();
@@ -319,7 +321,7 @@ TEST(PlotDecimation, KeepsEveryStepUpToTheLimitThenTheExtremesOfEachRun) {
       {11, 0, {{0, 0}, {1, 5}, {2, 1}, {3, 9}, {4, 2}, {5, 2}, {7, 3}, {8, -4}, {9, 1}, {10, 6}}},
       // Steps 1..9 in three runs: {5 1 9}, {2 2 NaN}, {3 -4 1}; low and high
       // of each in step order, a flat run once, the ends as they are.
-      {11, 3, {{0, 0}, {2, 1}, {3, 9}, {4, 2}, {8, -4}, {9, 1}, {10, 6}}},
+      {11, 3, {{0, 0}, {2, 1}, {3, 9}, {4, 2}, {7, 3}, {8, -4}, {10, 6}}},
   };
   for (const auto& c : cases) {
     const QList<QPointF> got = DecimateCurve(values, 1, c.count, c.buckets);
