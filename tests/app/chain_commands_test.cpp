@@ -215,8 +215,9 @@ TEST_F(AppTest, ExportWritesTheFormatOfTheFilterOrOfTheExtension) {
     const auto files = expected(c.format);
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(ReadFile(c.written), files[0].bytes);
-    if (files.size() > 1)
+    if (files.size() > 1) {
       EXPECT_EQ(ReadFile(TempPath(QStringLiteral("p.") + files[1].extension)), files[1].bytes);
+    }
     EXPECT_TRUE(m_prompts.fileDialogs.back().save);
   }
   // The dialog starts beside the document, named after it, and offers the
