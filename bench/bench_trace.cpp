@@ -1,19 +1,21 @@
 // The probabilities of chosen states after every step, as `wendrel-cli
-// trace` computes them: the plain loop over flat arc arrays
-// (PropagateTrace) beside the propagation engine with an observer, each from
-// a network just read (the engine's tables are laid out inside the timing).
+// trace` computes them (PropagateTrace: the propagation engine with an
+// observer, its tables laid out inside the timing as for a file just read)
+// beside the plainest loop over flat arc arrays in arc-list order, which the
+// command used before.
 // Each pair runs one after the other, so that their ratio is taken from the
 // same moment of a shared machine.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "network.h"
-#include "propagate.h"
 #include "propagate_trace.h"
 
 namespace {
@@ -24,7 +26,7 @@ struct Size {
   int steps;
 };
 
-const Size kSizes[] = {{300, 1500, 20000}, {10000, 50000, 200}, {100000, 500000, 20}};
+const Size kSizes[] = {{300, 1500, 20000}, {10000, 50000, 1000}, {100000, 500000, 100}};
 
 // One initial state, the rest states; arcs between random pairs in random
 // order with small probabilities.
@@ -51,6 +53,46 @@ const CNetwork& Network(const Size& size) {
   return net;
 }
 
+// The plain loop, from the network as it is: flat arrays of each arc's ends
+// and probability, then per step every node's outflow and inflow summed in
+// arc-list order.
+void PlainLoopTrace(const CNetwork& network, int32_t steps, std::span<const int32_t> nodes,
+                    const std::function<void(std::span<const double>)>& row) {
+  const CNetwork::NodeList& list = network.Nodes();
+  std::vector<uint32_t> positionOfSlot(list.SlotLimit());
+  std::vector<int32_t> kind;
+  for (const NodeEntry& e : list) {
+    positionOfSlot[e.Slot()] = static_cast<uint32_t>(kind.size());
+    kind.push_back(e.m_node.m_kind);
+  }
+  std::vector<uint32_t> from, to;
+  std::vector<double> weight;
+  for (const ArcEntry& a : network.Arcs()) {
+    from.push_back(positionOfSlot[a.m_fromSlot]);
+    to.push_back(positionOfSlot[a.m_toSlot]);
+    weight.push_back(a.m_arc.m_prob);
+  }
+  const size_t n = kind.size();
+  std::vector<double> prob(n), outflow(n), inflow(n), values(nodes.size());
+  for (size_t j = 0; j < n; ++j) prob[j] = kind[j] == NODE_INITIAL ? 1.0 : 0.0;
+  const auto emit = [&] {
+    for (size_t i = 0; i < nodes.size(); ++i) values[i] = prob[static_cast<size_t>(nodes[i])];
+    row(values);
+  };
+  emit();
+  for (int32_t step = 1; step <= steps; ++step) {
+    std::fill(outflow.begin(), outflow.end(), 0.0);
+    std::fill(inflow.begin(), inflow.end(), 0.0);
+    for (size_t a = 0; a < weight.size(); ++a) {
+      const double f = prob[from[a]] * weight[a];
+      outflow[from[a]] = outflow[from[a]] - f;
+      inflow[to[a]] = f + inflow[to[a]];
+    }
+    for (size_t j = 0; j < n; ++j) prob[j] = prob[j] + (outflow[j] + inflow[j]);
+    emit();
+  }
+}
+
 // Every state (what trace prints by default) or the first ten.
 std::vector<int32_t> Columns(const Size& size, bool all) {
   std::vector<int32_t> columns;
@@ -64,12 +106,10 @@ void BM_TracePlainLoop(benchmark::State& state) {
   const CNetwork& net = Network(size);
   const std::vector<int32_t> columns = Columns(size, all);
   double sum = 0;
-  for (auto _ : state) {
-    PropagateTrace(net, size.steps, columns, [&sum](int32_t, std::span<const double> values) {
+  for (auto _ : state)
+    PlainLoopTrace(net, size.steps, columns, [&sum](std::span<const double> values) {
       sum += values.back();
-      return true;
     });
-  }
   benchmark::DoNotOptimize(sum);
 }
 
@@ -77,20 +117,13 @@ void BM_TraceEngine(benchmark::State& state) {
   const Size& size = kSizes[state.range(0)];
   const bool all = state.range(1) != 0;
   const CNetwork& net = Network(size);
-  std::vector<uint32_t> observed;
-  if (!all)
-    for (int32_t c : Columns(size, false)) observed.push_back(static_cast<uint32_t>(c));
+  const std::vector<int32_t> columns = Columns(size, all);
   double sum = 0;
-  for (auto _ : state) {
-    CPropagationEngine engine;
-    PropagationControl control;
-    control.observed = observed;
-    control.observe = [&sum, &observed](int32_t, const std::vector<double>& prob) {
-      sum += observed.empty() ? prob.back() : prob[observed.back()];
-    };
-    PropagationResults results;
-    engine.Prepare(net)->Run(size.steps, control, results);
-  }
+  for (auto _ : state)
+    PropagateTrace(net, size.steps, columns, [&sum](int32_t, std::span<const double> values) {
+      sum += values.back();
+      return true;
+    });
   benchmark::DoNotOptimize(sum);
 }
 

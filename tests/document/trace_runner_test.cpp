@@ -16,7 +16,6 @@
 #include "failing_allocator.h"
 #include "network.h"
 #include "propagate.h"
-#include "propagate_trace.h"
 
 namespace {
 
@@ -42,11 +41,24 @@ CNetwork RandomNetwork(unsigned seed, int nodes, int arcs) {
   return net;
 }
 
-// The plain loop's rows for the same nodes: what `wendrel-cli trace` has
-// always printed, checked against `calc` in the model's tests.
-void ExpectSameAsPlainLoop(const CNetwork& net, int32_t steps, const TraceResult& got) {
+// What a propagation of k steps leaves in the nodes at `positions`, for
+// every k up to `steps`: the rows a trace must give, bit for bit.
+std::vector<double> RowsByPropagate(const CNetwork& net, int32_t steps,
+                                    const std::vector<int32_t>& positions) {
+  std::vector<double> rows;
+  for (int32_t k = 0; k <= steps; ++k) {
+    CNetwork copy(net);
+    Propagate(copy, k);
+    std::vector<double> prob;
+    for (const NodeEntry& e : copy.Nodes()) prob.push_back(e.m_node.m_prob);
+    for (const int32_t p : positions) rows.push_back(prob[static_cast<size_t>(p)]);
+  }
+  return rows;
+}
+
+void ExpectRowsOfPropagate(const CNetwork& net, int32_t steps, const TraceResult& got) {
   std::vector<int32_t> nodes(got.positions.begin(), got.positions.end());
-  const std::vector<double> expected = PropagateTrace(net, steps, nodes);
+  const std::vector<double> expected = RowsByPropagate(net, steps, nodes);
   ASSERT_EQ(got.steps, steps);
   ASSERT_EQ(got.values.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i)
@@ -68,7 +80,7 @@ bool AwaitIdle(const CTraceRunner& runner) {
   return !runner.IsRunning();
 }
 
-TEST(TraceJob, RowsAreThoseOfThePlainLoopBitForBit) {
+TEST(TraceJob, RowIsWhatAPropagationOfThatManyStepsLeaves) {
   const struct {
     unsigned seed;
     int nodes, arcs;
@@ -91,7 +103,7 @@ TEST(TraceJob, RowsAreThoseOfThePlainLoopBitForBit) {
     TraceResult result;
     ASSERT_TRUE(TraceJob(*Job(engine, net), c.steps, positions, result));
     EXPECT_EQ(result.positions, positions);
-    ExpectSameAsPlainLoop(net, c.steps, result);
+    ExpectRowsOfPropagate(net, c.steps, result);
   }
 }
 
@@ -130,7 +142,7 @@ TEST(TraceRunner, ShortRunsArriveAtOnceLongOnesFromAWorkerWithTheSameBits) {
     EXPECT_EQ(finished[0][0].value<uint64_t>(), 9u);
     const auto result = finished[0][1].value<std::shared_ptr<const TraceResult>>();
     ASSERT_TRUE(result);
-    ExpectSameAsPlainLoop(net, 400, *result);
+    ExpectRowsOfPropagate(net, 400, *result);
   }
 }
 
@@ -157,7 +169,7 @@ TEST(TraceRunner, EachStartCancelsTheRunBeforeOnlyTheLastDelivers) {
   for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_EQ(finished.count(), 1);
   EXPECT_EQ(finished[0][0].value<uint64_t>(), 31u);
-  ExpectSameAsPlainLoop(net, 60, *finished[0][1].value<std::shared_ptr<const TraceResult>>());
+  ExpectRowsOfPropagate(net, 60, *finished[0][1].value<std::shared_ptr<const TraceResult>>());
 }
 
 TEST(TraceRunner, GoesDuringARunWithoutWaitingForIt) {

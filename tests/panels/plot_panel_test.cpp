@@ -25,6 +25,7 @@
 
 #include "network_file.h"
 #include "plot_decimation.h"
+#include "propagate.h"
 #include "propagate_trace.h"
 #include "texts_doc.h"
 #include "texts_plot.h"
@@ -114,6 +115,21 @@ Expected ExpectedStates(CWendrelDoc& doc) {
   return selected.positions.empty() ? first : selected;
 }
 
+// What a propagation of k steps leaves in the nodes at `positions`, for
+// every k up to `steps`: the rows a trace must give, bit for bit.
+std::vector<double> RowsByPropagate(const CNetwork& net, int32_t steps,
+                                    const std::vector<int32_t>& positions) {
+  std::vector<double> rows;
+  for (int32_t k = 0; k <= steps; ++k) {
+    CNetwork copy(net);
+    Propagate(copy, k);
+    std::vector<double> prob;
+    for (const NodeEntry& e : copy.Nodes()) prob.push_back(e.m_node.m_prob);
+    for (const int32_t p : positions) rows.push_back(prob[static_cast<size_t>(p)]);
+  }
+  return rows;
+}
+
 bool AwaitCurrent(const CPlotPanel& panel) {
   for (int i = 0; i < 6000 && !panel.IsCurrent(); ++i) {
     QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -128,13 +144,13 @@ QList<QLineSeries*> Curves(const CPlotPanel& panel) {
   return curves;
 }
 
-// Every curve holds, point for point and bit for bit, the plain trace of its
-// state over the settings' steps.
+// Every curve holds, point for point and bit for bit, what a propagation of
+// each number of steps up to the settings' leaves in its state.
 void ExpectCurvesAreTheTrace(const CPlotPanel& panel, CWendrelDoc& doc) {
   ASSERT_TRUE(AwaitCurrent(panel));
   const Expected expected = ExpectedStates(doc);
   const int32_t steps = doc.Settings().m_iterations;
-  const std::vector<double> trace = PropagateTrace(doc.GetNetwork(), steps, expected.positions);
+  const std::vector<double> trace = RowsByPropagate(doc.GetNetwork(), steps, expected.positions);
   const QList<QLineSeries*> curves = Curves(panel);
   ASSERT_EQ(curves.size(), static_cast<qsizetype>(expected.positions.size()));
   const size_t columns = expected.positions.size();
