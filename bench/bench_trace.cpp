@@ -13,10 +13,12 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "network.h"
 #include "propagate_trace.h"
+#include "trace_csv.h"
 
 namespace {
 
@@ -75,11 +77,11 @@ void PlainLoopTrace(const CNetwork& network, int32_t steps, std::span<const int3
   const size_t n = kind.size();
   std::vector<double> prob(n), outflow(n), inflow(n), values(nodes.size());
   for (size_t j = 0; j < n; ++j) prob[j] = kind[j] == NODE_INITIAL ? 1.0 : 0.0;
-  const auto emit = [&] {
+  const auto report = [&] {
     for (size_t i = 0; i < nodes.size(); ++i) values[i] = prob[static_cast<size_t>(nodes[i])];
     row(values);
   };
-  emit();
+  report();
   for (int32_t step = 1; step <= steps; ++step) {
     std::fill(outflow.begin(), outflow.end(), 0.0);
     std::fill(inflow.begin(), inflow.end(), 0.0);
@@ -89,7 +91,7 @@ void PlainLoopTrace(const CNetwork& network, int32_t steps, std::span<const int3
       inflow[to[a]] = f + inflow[to[a]];
     }
     for (size_t j = 0; j < n; ++j) prob[j] = prob[j] + (outflow[j] + inflow[j]);
-    emit();
+    report();
   }
 }
 
@@ -127,8 +129,34 @@ void BM_TraceEngine(benchmark::State& state) {
   benchmark::DoNotOptimize(sum);
 }
 
+// The CSV of a trace of ten states over a million steps (what the plot
+// saves at the largest step count), formatted and dropped in 1 MB pieces.
+void BM_TraceCsv(benchmark::State& state) {
+  const size_t columns = 10, rows = 1000001;
+  std::vector<double> values(columns * rows);
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> p(0.0, 1.0);
+  for (double& v : values) v = p(rng);
+  const std::vector<std::string> names(columns, "state");
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    QByteArray out = TraceCsvHeader(names);
+    for (size_t k = 0; k < rows; ++k) {
+      AppendTraceCsvRow(out, static_cast<int32_t>(k),
+                        std::span<const double>(values.data() + k * columns, columns));
+      if (out.size() >= (1 << 20)) {
+        bytes += out.size();
+        out.clear();
+      }
+    }
+    bytes += out.size();
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6 / static_cast<double>(state.iterations());
+}
+
 }  // namespace
 
+BENCHMARK(BM_TraceCsv)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Pairs side by side: {size, all states} for the plain loop, then the engine.
 BENCHMARK(BM_TracePlainLoop)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TraceEngine)->Args({0, 0})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
@@ -43,6 +44,12 @@ QString CannotSave(const QString& reason) {
 constexpr QRgb kCurveColors[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
                                  0x8c564b, 0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf};
 
+// The dock's contents: tall enough at first for the legend of ten curves.
+class PlotBody : public QWidget {
+ public:
+  QSize sizeHint() const override { return QSize(560, 280); }
+};
+
 QPen CurvePen(size_t index) {
   constexpr size_t colors = std::size(kCurveColors);
   QPen pen(QColor::fromRgb(kCurveColors[index % colors]));
@@ -59,6 +66,9 @@ CPlotPanel::CPlotPanel(CWendrelDoc& doc, QWidget* parent)
 
   m_chart = new QChart;
   m_chart->legend()->setAlignment(Qt::AlignRight);
+  QFont legendFont = m_chart->legend()->font();
+  legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+  m_chart->legend()->setFont(legendFont);
   m_chart->setMargins(QMargins(4, 4, 4, 4));
   m_axisX = new QValueAxis(m_chart);
   m_axisX->setTitleText(Text(plot_text::kAxisSteps));
@@ -81,7 +91,7 @@ CPlotPanel::CPlotPanel(CWendrelDoc& doc, QWidget* parent)
   m_status->setObjectName(QStringLiteral("plotStatus"));
   m_status->hide();
 
-  auto* body = new QWidget;
+  auto* body = new PlotBody;
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
@@ -271,7 +281,11 @@ void CPlotPanel::SaveWithPrompt(const QString& filter, const QString& extension,
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
   QString error;
-  if ((this->*save)(path, &error)) return;
+  // A million steps make a CSV of some 200 MB: a second or two.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool saved = (this->*save)(path, &error);
+  QApplication::restoreOverrideCursor();
+  if (saved) return;
   if (m_showError)
     m_showError(error);
   else
