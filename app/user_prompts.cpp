@@ -91,10 +91,9 @@ QString CDialogPrompts::GetFileName(QWidget* parent, bool save, const QString& c
     // A name typed without an extension gets the chosen filter's, before
     // the dialog asks whether to replace a file of that name.
     dialog.setDefaultSuffix(FirstExtension(dialog.selectedNameFilter()));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&dialog](const QString& chosen) {
-                       dialog.setDefaultSuffix(FirstExtension(chosen));
-                     });
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FirstExtension(chosen)); });
     if (!QFileInfo(start).isDir()) dialog.selectFile(start);
   }
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};

@@ -123,8 +123,9 @@ void CWendrelApp::OnFileImport() {
   ImportResult read = ReadChainFile(path, ImportFormat(path, filter));
   if (!read.Ok()) {
     // Nothing was taken: the open document stays as it was.
-    m_prompts->ShowError(DialogParent(), Text(app_text::kImportFailed)
-                                             .arg(QFileInfo(path).fileName(), read.error.Text()));
+    m_prompts->ShowError(
+        DialogParent(),
+        Text(app_text::kImportFailed).arg(QFileInfo(path).fileName(), read.error.Text()));
     return;
   }
   CDocumentContents contents;
@@ -174,6 +175,5 @@ void CWendrelApp::OnFileExport() {
     m_prompts->ShowError(DialogParent(), error);
     return;
   }
-  if (!warnings.isEmpty())
-    m_prompts->ShowWarning(DialogParent(), warnings.join(QLatin1Char('\n')));
+  if (!warnings.isEmpty()) m_prompts->ShowWarning(DialogParent(), warnings.join(QLatin1Char('\n')));
 }

@@ -109,9 +109,8 @@ void BM_TracePlainLoop(benchmark::State& state) {
   const std::vector<int32_t> columns = Columns(size, all);
   double sum = 0;
   for (auto _ : state)
-    PlainLoopTrace(net, size.steps, columns, [&sum](std::span<const double> values) {
-      sum += values.back();
-    });
+    PlainLoopTrace(net, size.steps, columns,
+                   [&sum](std::span<const double> values) { sum += values.back(); });
   benchmark::DoNotOptimize(sum);
 }
 

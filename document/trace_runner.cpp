@@ -8,8 +8,7 @@
 #include <new>
 
 bool TraceJob(const PropagationJob& job, int32_t steps, std::vector<uint32_t> positions,
-              TraceResult& out, const std::atomic<bool>* cancel,
-              std::atomic<int32_t>* stepsDone) {
+              TraceResult& out, const std::atomic<bool>* cancel, std::atomic<int32_t>* stepsDone) {
   steps = std::max(steps, 0);
   const size_t columns = positions.size();
   std::vector<double> values((static_cast<size_t>(steps) + 1) * columns);

@@ -107,9 +107,9 @@ CPlotPanel::CPlotPanel(CWendrelDoc& doc, QWidget* parent)
   connect(&m_runner, &CTraceRunner::progress, this, &CPlotPanel::UpdateStatus);
   // What the curves depend on: the chain, the names, the steps, the
   // selection. Positions and the document's own results do not count.
-  for (auto signal : {&CWendrelDoc::structureChanged, &CWendrelDoc::valuesChanged,
-                      &CWendrelDoc::selectionChanged, &CWendrelDoc::settingsChanged,
-                      &CWendrelDoc::documentReset})
+  for (auto signal :
+       {&CWendrelDoc::structureChanged, &CWendrelDoc::valuesChanged, &CWendrelDoc::selectionChanged,
+        &CWendrelDoc::settingsChanged, &CWendrelDoc::documentReset})
     connect(&m_doc, signal, this, &CPlotPanel::Invalidate);
 }
 

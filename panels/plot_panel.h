@@ -47,8 +47,8 @@ class CPlotPanel : public QDockWidget {
   // How the panel asks for a file to save to (caption, suggested path, the
   // filter "Name (*.ext)"; empty when cancelled) and shows a failure.
   // Without them it uses the platform's file dialog and a message box.
-  using SaveNamePrompt =
-      std::function<QString(const QString& caption, const QString& suggestion, const QString& filter)>;
+  using SaveNamePrompt = std::function<QString(const QString& caption, const QString& suggestion,
+                                               const QString& filter)>;
   using ErrorSink = std::function<void(const QString& text)>;
   void SetPrompts(SaveNamePrompt askName, ErrorSink showError);
   // Runs of at least this much work (steps times nodes and arcs) go to a

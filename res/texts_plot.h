@@ -12,7 +12,8 @@ inline constexpr const char* kUnnamedState = "(状態 %1)";
 inline constexpr const char* kComputing = "計算中";
 inline constexpr const char* kNoStates = "状態がありません";
 // More states were selected than the plot holds.
-inline constexpr const char* kFirstOfSelected = "選択された %1 状態のうち、最初の %2 状態を表示しています";
+inline constexpr const char* kFirstOfSelected =
+    "選択された %1 状態のうち、最初の %2 状態を表示しています";
 inline constexpr const char* kOutOfMemory = "ﾒﾓﾘが不足しているため表示できません。";
 
 // The context menu and its file dialogs.

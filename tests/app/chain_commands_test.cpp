@@ -127,7 +127,9 @@ TEST_F(AppTest, BadInputIsReportedWithItsPlaceAndChangesNothing) {
       {"notes.txt", "A,B,0.5\n", formats_text::kJsonDescription,
        QStringLiteral("notes.txt をｲﾝﾎﾟｰﾄできません。\n1 行 1 列: JSON の構文が正しくありません: "
                       "値として読めません")},
-      {"missing.json", {}, nullptr,
+      {"missing.json",
+       {},
+       nullptr,
        QStringLiteral("missing.json をｲﾝﾎﾟｰﾄできません。\nﾌｧｲﾙが見つかりません。")},
   };
   WriteFile(TempPath(QStringLiteral("chain.lab")), "0=\"init\"\n0: 1\n");
@@ -260,10 +262,12 @@ TEST_F(AppTest, ExportShowsWarningsAndReportsRefusalsAndFailures) {
   CNetNode state;
   for (int i = 0; i < 5001; ++i) large.net.AddNode(state);
   doc.NewFromContents(large);
-  m_prompts.fileNames = {{TempPath(QStringLiteral("big.csv")), Text(formats_text::kMatrixDescription)}};
+  m_prompts.fileNames = {
+      {TempPath(QStringLiteral("big.csv")), Text(formats_text::kMatrixDescription)}};
   Trigger(frame, ID_FILE_EXPORT);
   ASSERT_EQ(m_prompts.errors.size(), 2);
-  EXPECT_TRUE(m_prompts.errors[1].contains(QStringLiteral("edges"))) << m_prompts.errors[1].toStdString();
+  EXPECT_TRUE(m_prompts.errors[1].contains(QStringLiteral("edges")))
+      << m_prompts.errors[1].toStdString();
   EXPECT_FALSE(QFileInfo::exists(TempPath(QStringLiteral("big.csv"))));
 }
 

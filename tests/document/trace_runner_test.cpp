@@ -63,8 +63,8 @@ void ExpectRowsOfPropagate(const CNetwork& net, int32_t steps, const TraceResult
   ASSERT_EQ(got.values.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i)
     ASSERT_TRUE(SameBits(got.values[i], expected[i]))
-        << "row " << i / nodes.size() << ", column " << i % nodes.size() << ": "
-        << got.values[i] << " vs " << expected[i];
+        << "row " << i / nodes.size() << ", column " << i % nodes.size() << ": " << got.values[i]
+        << " vs " << expected[i];
 }
 
 std::shared_ptr<const PropagationJob> Job(CPropagationEngine& engine, const CNetwork& net) {
@@ -88,9 +88,9 @@ TEST(TraceJob, RowIsWhatAPropagationOfThatManyStepsLeaves) {
     std::vector<uint32_t> positions;  // empty: every node
   } cases[] = {
       {1, 12, 40, 30, {}},
-      {2, 60, 400, 50, {5, 0, 5, 17}},  // any order, a node twice
-      {3, 30, 100, 0, {}},              // the start only
-      {4, 3, 0, 4, {}},                 // no arcs
+      {2, 60, 400, 50, {5, 0, 5, 17}},           // any order, a node twice
+      {3, 30, 100, 0, {}},                       // the start only
+      {4, 3, 0, 4, {}},                          // no arcs
       {5, 50000, 250000, 3, {0, 1, 42, 44999}},  // past the engine's bucket layout
   };
   for (const auto& c : cases) {

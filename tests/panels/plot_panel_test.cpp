@@ -97,9 +97,8 @@ Expected ExpectedStates(CWendrelDoc& doc) {
   int32_t position = 0, number = 0;
   for (NodeEntry& e : doc.GetNetwork().Nodes()) {
     if (e.m_node.m_kind != NODE_COMMENT) {
-      const QString name = e.m_node.m_name.empty()
-                               ? QStringLiteral("(状態 %1)").arg(number)
-                               : QString::fromStdString(e.m_node.m_name);
+      const QString name = e.m_node.m_name.empty() ? QStringLiteral("(状態 %1)").arg(number)
+                                                   : QString::fromStdString(e.m_node.m_name);
       if (doc.SelectedNodes().contains(NodeHandle(&e))) {
         selected.positions.push_back(position);
         selected.names << name;
@@ -250,7 +249,10 @@ TEST_F(PlotPanelTest, FollowsEditsUndoRedoAndTheStepCount) {
          m_doc.SelectNode(NodeAt(m_doc, 7), true);
        }},
       {"the selected states deleted", [&] { m_doc.DeleteSelection(); }},
-      {"a state added", [&] { m_doc.AddState({400, 300}); }},
+      {"a state added",
+       [&] {
+         m_doc.AddState({400, 300});
+       }},
       {"seven steps",
        [&] {
          m_doc.Settings().m_iterations = 7;
@@ -341,7 +343,8 @@ TEST(PlotDecimation, KeepsEveryStepUpToTheLimitThenTheExtremesOfEachRun) {
   };
   for (const auto& c : cases) {
     const QList<QPointF> got = DecimateCurve(values, 1, c.count, c.buckets);
-    EXPECT_EQ(std::vector<QPointF>(got.begin(), got.end()), c.expected) << c.count << "/" << c.buckets;
+    EXPECT_EQ(std::vector<QPointF>(got.begin(), got.end()), c.expected)
+        << c.count << "/" << c.buckets;
   }
   // A stride picks one column of a table.
   const double table[] = {1, 10, 2, 20, 3, 30};
@@ -410,7 +413,8 @@ TEST_F(PlotPanelTest, TheContextMenuSavesEveryStepAsCsv) {
     if (csv) csv->trigger();
   });
   QWidget* viewport = m_panel->ChartView()->viewport();
-  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(60, 60), viewport->mapToGlobal(QPoint(60, 60)));
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(60, 60),
+                          viewport->mapToGlobal(QPoint(60, 60)));
   QApplication::sendEvent(viewport, &click);
   EXPECT_EQ(items, (QStringList{Text(plot_text::kSavePng), Text(plot_text::kSaveSvg),
                                 Text(plot_text::kSaveCsv)}));
@@ -443,7 +447,8 @@ TEST_F(PlotPanelTest, PicturesAsShownAndFailuresReported) {
   for (int y = 0; y < png.height(); ++y)
     for (int x = 0; x < png.width(); ++x) {
       const QColor c = png.pixelColor(x, y);
-      blue += std::abs(c.red() - 0x1f) + std::abs(c.green() - 0x77) + std::abs(c.blue() - 0xb4) < 30;
+      blue +=
+          std::abs(c.red() - 0x1f) + std::abs(c.green() - 0x77) + std::abs(c.blue() - 0xb4) < 30;
     }
   EXPECT_GT(blue, 50);
 
