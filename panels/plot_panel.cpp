@@ -147,6 +147,9 @@ void CPlotPanel::hideEvent(QHideEvent* event) {
 void CPlotPanel::Invalidate() {
   m_stale = true;
   m_runner.Cancel();
+  // The curves stay until new ones come; the rows behind them (128 MB at
+  // a million steps) are of no more use, since nothing stale is saved.
+  m_result.reset();
   if (isVisible()) m_refreshTimer.start();
   UpdateStatus();
 }

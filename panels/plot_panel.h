@@ -55,8 +55,9 @@ class CPlotPanel : public QDockWidget {
   // worker thread.
   void SetBackgroundFrom(double work) { m_runner.SetBackgroundFrom(work); }
 
-  // What is shown: the curves' trace and states (null before the first
-  // result), and whether it is that of the document as it is now.
+  // What is shown: the curves' trace and states (null until a result
+  // comes after a change), and whether it is that of the document as it is
+  // now.
   const TraceResult* Result() const { return m_result.get(); }
   const std::vector<PlotState>& States() const { return m_states; }
   bool IsCurrent() const;
