@@ -17,11 +17,13 @@
 #include <QStatusBar>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
+#include <cmath>
 #include <vector>
 
 #include "analysis_panel.h"
 #include "frame_resources.h"
 #include "keyboard_indicators.h"
+#include "plot_panel.h"
 #include "texts_app.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
@@ -264,6 +266,11 @@ void CMainFrame::CreatePanels() {
     m_analysisPanel->raise();
     m_analysisPanel->SetTarget(state);
   });
+  // Hidden, the plot computes nothing either.
+  m_plotPanel = new CPlotPanel(m_doc, this);
+  addDockWidget(Qt::BottomDockWidgetArea, m_plotPanel);
+  m_plotPanel->hide();
+  connect(m_plotPanel, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
 }
 
 void CMainFrame::ShowMessageText(const QString& text) {
@@ -280,7 +287,11 @@ void CMainFrame::ShowReadProgress(double part) {
   m_computingLabel->setText(QString::fromUtf8(app_text::kReading));
   m_computingLabel->show();
   m_progress->show();
-  m_progress->setMaximum(1000);
+  if (std::isnan(part)) {
+    m_progress->setRange(0, 0);
+    return;
+  }
+  m_progress->setRange(0, 1000);
   m_progress->setValue(static_cast<int>(part * 1000));
 }
 
@@ -371,6 +382,9 @@ bool CMainFrame::OnCommand(int id) {
     case ID_VIEW_ANALYSIS:
       m_analysisPanel->setVisible(m_analysisPanel->isHidden());
       return true;
+    case ID_VIEW_PLOT:
+      m_plotPanel->setVisible(m_plotPanel->isHidden());
+      return true;
     default:
       return false;
   }
@@ -386,6 +400,9 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
       return true;
     case ID_VIEW_ANALYSIS:
       ui.checked = !m_analysisPanel->isHidden();
+      return true;
+    case ID_VIEW_PLOT:
+      ui.checked = !m_plotPanel->isHidden();
       return true;
     default:
       return false;

@@ -11,6 +11,7 @@
 #include "document_host.h"
 
 class CAnalysisPanel;
+class CPlotPanel;
 class CWendrelDoc;
 class CWendrelView;
 class QAction;
@@ -36,6 +37,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CWendrelDoc& GetDocument() const { return m_doc; }
   QToolBar* GetToolBar() const { return m_toolBar; }
   CAnalysisPanel* GetAnalysisPanel() const { return m_analysisPanel; }
+  CPlotPanel* GetPlotPanel() const { return m_plotPanel; }
   // The action of a command; null for a command on no menu and no button.
   QAction* GetAction(int id) const;
   QMenu* GetMenu(int index) const;
@@ -50,7 +52,8 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   // Title: the document's title, " - ", "Wendrel".
   void UpdateTitle();
   // The status bar's progress pane while a file is read: the part read, 0
-  // to 1; a negative part gives the pane back to the computation.
+  // to 1, or NaN when the part is not known (a busy bar); a negative part
+  // gives the pane back to the computation.
   void ShowReadProgress(double part);
 
   // Asked before the window closes; false keeps it open.
@@ -97,6 +100,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   CWendrelView* m_view = nullptr;
   QToolBar* m_toolBar = nullptr;
   CAnalysisPanel* m_analysisPanel = nullptr;
+  CPlotPanel* m_plotPanel = nullptr;
   CCommandRouter m_router;
   std::map<int, QAction*> m_actions;
   QList<QAction*> m_recentActions;

@@ -38,6 +38,16 @@ QString RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QStri
   return dialog.selectedFiles().constFirst();
 }
 
+// The extension a filter's first pattern gives ("csv" of "Name (*.csv *.txt)"),
+// or empty.
+QString FirstExtension(const QString& filter) {
+  const qsizetype star = filter.indexOf(QStringLiteral("*."));
+  if (star < 0) return {};
+  qsizetype end = star + 2;
+  while (end < filter.size() && filter[end].isLetterOrNumber()) ++end;
+  return filter.mid(star + 2, end - star - 2);
+}
+
 }  // namespace
 
 IUserPrompts::Answer CDialogPrompts::AskYesNoCancel(QWidget* parent, const QString& text) {
@@ -63,6 +73,32 @@ void CDialogPrompts::ShowError(QWidget* parent, const QString& text) {
 
 void CDialogPrompts::ShowInformation(QWidget* parent, const QString& text) {
   ShowMessage(parent, QMessageBox::Information, text);
+}
+
+void CDialogPrompts::ShowWarning(QWidget* parent, const QString& text) {
+  ShowMessage(parent, QMessageBox::Warning, text);
+}
+
+QString CDialogPrompts::GetFileName(QWidget* parent, bool save, const QString& caption,
+                                    const QString& start, const QStringList& filters,
+                                    QString* filter) {
+  QFileDialog dialog(parent, caption, start);
+  dialog.setNameFilters(filters);
+  if (filter && !filter->isEmpty()) dialog.selectNameFilter(*filter);
+  dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (save) {
+    // A name typed without an extension gets the chosen filter's, before
+    // the dialog asks whether to replace a file of that name.
+    dialog.setDefaultSuffix(FirstExtension(dialog.selectedNameFilter()));
+    QObject::connect(
+        &dialog, &QFileDialog::filterSelected, &dialog,
+        [&dialog](const QString& chosen) { dialog.setDefaultSuffix(FirstExtension(chosen)); });
+    if (!QFileInfo(start).isDir()) dialog.selectFile(start);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  if (filter) *filter = dialog.selectedNameFilter();
+  return dialog.selectedFiles().constFirst();
 }
 
 QString CDialogPrompts::GetOpenFileName(QWidget* parent, const QString& directory) {

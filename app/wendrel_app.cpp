@@ -413,6 +413,12 @@ bool CWendrelApp::OnCommand(int id) {
     case ID_FILE_PRINT_SETUP:
       OnFilePrintSetup();
       return true;
+    case ID_FILE_IMPORT:
+      OnFileImport();
+      return true;
+    case ID_FILE_EXPORT:
+      OnFileExport();
+      return true;
     default:
       if (IsRecentFileCommand(id)) {
         OnOpenRecentFile(id - ID_FILE_MRU_FIRST);
@@ -433,6 +439,8 @@ bool CWendrelApp::OnUpdateCommand(int id, CCmdUI& ui) {
     case ID_FILE_PRINT:
     case ID_FILE_PRINT_PREVIEW:
     case ID_FILE_PRINT_SETUP:
+    case ID_FILE_IMPORT:
+    case ID_FILE_EXPORT:
       ui.enabled = true;
       return true;
     default:

@@ -14,6 +14,8 @@
 
 class CMainFrame;
 class QPrinter;
+struct ChainFormat;
+struct ImportResult;
 
 // The application: one document, one main window with its one view, for the
 // whole run. It carries out the command line and the file commands (New,
@@ -49,6 +51,10 @@ class CWendrelApp : public CCmdTarget {
   void OnFilePrint();
   void OnFilePrintPreview();
   void OnFilePrintSetup();
+  // A chain in another format, read into a new untitled document after the
+  // save prompt; the live network written in another format.
+  void OnFileImport();
+  void OnFileExport();
   // The printer kept for the run: the default one until Print Setup or the
   // print dialog chooses another.
   QPrinter& GetPrinter();
@@ -86,6 +92,10 @@ class CWendrelApp : public CCmdTarget {
   // touching the open document.
   static QString OpenErrorMessage(const QString& path);
 
+  // The chain of `path` read on a worker thread, the window showing that it
+  // is busy meanwhile.
+  ImportResult ReadChainFile(const QString& path, const ChainFormat* format);
+
   CDialogPrompts m_dialogPrompts;
   IUserPrompts* m_prompts;
   std::unique_ptr<QSettings> m_settings;
@@ -95,4 +105,7 @@ class CWendrelApp : public CCmdTarget {
   CWendrelDoc m_doc;
   std::unique_ptr<QPrinter> m_printer;
   std::unique_ptr<CMainFrame> m_frame;
+  // The filters last chosen for import and export, offered first next time.
+  QString m_importFilter;
+  QString m_exportFilter;
 };

@@ -1,6 +1,7 @@
 // From an input event to the repainted window, in the main window on the
 // offscreen platform: a node moved, a node added, an arc added, a node cut,
-// undo and redo, on a network file given by WENDREL_BENCH_NET (made with
+// undo and redo (and a node added with the plot of the steps shown), on a
+// network file given by WENDREL_BENCH_NET (made with
 // make_network, arcs between nearby states) at the steps given by
 // WENDREL_BENCH_STEPS (1000 by default). Each iteration times one gesture:
 // the events are sent, then the event loop runs until the view has painted.
@@ -19,6 +20,7 @@
 
 #include "command_ids.h"
 #include "main_frame.h"
+#include "plot_panel.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
 
@@ -173,8 +175,18 @@ void BM_MoveNode(benchmark::State& state) {
   }
 }
 
-void BM_AddNode(benchmark::State& state) {
+// A node added with the mouse; with `plot`, the plot of the probabilities
+// over the steps is shown, and the time runs until it has started its own
+// run (on a worker thread for a large chain) as well as the view painted.
+void AddNodes(benchmark::State& state, bool plot) {
   Session& s = S(state);
+  CPlotPanel* panel = s.frame->GetPlotPanel();
+  if (plot) {
+    // Floating, so that the view keeps its size and paints as much.
+    panel->setFloating(true);
+    panel->show();
+    while (!panel->IsCurrent()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   s.frame->ExecuteCommand(ID_MODE_NODE);
   const QRect area = s.Viewport()->rect().adjusted(20, 20, -20, -20);
   int i = 0;
@@ -193,6 +205,8 @@ void BM_AddNode(benchmark::State& state) {
     QTest::mousePress(s.Viewport(), Qt::LeftButton, {}, p);
     QTest::mouseRelease(s.Viewport(), Qt::LeftButton, {}, p);
     s.AwaitPaint(before);
+    while (plot && !panel->IsCurrent() && !panel->IsComputing())
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
     state.SetIterationTime(
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     state.PauseTiming();
@@ -200,6 +214,15 @@ void BM_AddNode(benchmark::State& state) {
     state.ResumeTiming();
   }
   s.frame->ExecuteCommand(ID_MODE_SELECT);
+  if (plot) panel->hide();
+}
+
+void BM_AddNode(benchmark::State& state) {
+  AddNodes(state, false);
+}
+
+void BM_AddNodeWithPlot(benchmark::State& state) {
+  AddNodes(state, true);
 }
 
 void BM_AddArc(benchmark::State& state) {
@@ -316,6 +339,7 @@ BENCHMARK(BM_OpenToDrawing)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_Paint)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 BENCHMARK(BM_MoveNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_AddNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+BENCHMARK(BM_AddNodeWithPlot)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_AddArc)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_CutNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Undo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);

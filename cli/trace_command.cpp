@@ -4,18 +4,11 @@
 #include <QCommandLineParser>
 
 #include "commands.h"
-#include "propagate_trace.h"
 #include "network_file.h"
+#include "propagate_trace.h"
+#include "trace_csv.h"
 
 namespace {
-
-// A CSV field, quoted only when it has to be.
-QByteArray CsvField(const std::string& text) {
-  const QByteArray raw = QByteArray::fromStdString(text);
-  if (!raw.contains(',') && !raw.contains('"') && !raw.contains('\n') && !raw.contains('\r'))
-    return raw;
-  return '"' + QByteArray(raw).replace("\"", "\"\"") + '"';
-}
 
 // The names of --states: a CSV record, so that a name with a comma can be
 // given in quotes ("a, b",c).
@@ -107,14 +100,13 @@ int RunTrace(const QStringList& args) {
     chosen = positions;
   }
 
-  QByteArray out = "step";
-  for (const int32_t position : chosen) out += ',' + CsvField(nodes[position]->m_name);
-  out += '\n';
+  // The same CSV as the editor's plot saves.
+  std::vector<std::string> names;
+  for (const int32_t position : chosen) names.push_back(nodes[position]->m_name);
+  QByteArray out = TraceCsvHeader(names);
   constexpr qsizetype kFlushAt = 1 << 20;
   PropagateTrace(net, steps, chosen, [&out](int32_t step, std::span<const double> values) {
-    out += QByteArray::number(step);
-    for (const double v : values) out += ',' + FormatDouble(v);
-    out += '\n';
+    AppendTraceCsvRow(out, step, values);
     if (out.size() >= kFlushAt) {
       Print(out);
       out.clear();

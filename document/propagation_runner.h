@@ -45,6 +45,11 @@ class CPropagationRunner : public QObject {
   // The same, always at once.
   void RunNow(const CNetwork& network, int32_t steps, uint64_t state);
   void Cancel();
+  // What a run over `network` as it is now reads, laid out from the same
+  // tables: for other computations over the network (a plot of the steps).
+  std::shared_ptr<const PropagationJob> Prepare(const CNetwork& network) {
+    return m_engine.Prepare(network);
+  }
   bool IsRunning() const { return m_current != nullptr; }
   int StepsDone() const;
   int StepsTotal() const;

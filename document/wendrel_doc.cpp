@@ -335,6 +335,10 @@ void CWendrelDoc::ResultsArrived(uint64_t state,
   emit resultsChanged();
 }
 
+std::shared_ptr<const PropagationJob> CWendrelDoc::PrepareJob() {
+  return m_runner->Prepare(m_net);
+}
+
 void CWendrelDoc::SetBackgroundComputation(bool on, double from) {
   m_runner->SetBackground(on, from);
 }

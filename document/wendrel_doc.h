@@ -147,6 +147,10 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   bool WaitForResults(const std::function<bool()>& tick);
   // Whether the records hold the results of the live state.
   bool ResultsCurrent() const { return m_resultsCurrent; }
+  // What a propagation of the live network as it is now reads: a job that
+  // any thread may run while the document goes on changing (the plot of the
+  // probabilities over the steps runs its own).
+  std::shared_ptr<const PropagationJob> PrepareJob();
 
   // ---- Files.
   // Settings reset, zoom 1, history of one empty network, empty selection,

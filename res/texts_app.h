@@ -36,6 +36,12 @@ inline constexpr const char* kDefaultSuffix = "net";
 inline constexpr const char* kOpenCaption = "開く";
 inline constexpr const char* kSaveAsCaption = "名前を付けて保存";
 inline constexpr const char* kSavePrompt = "%1 への変更を保存しますか?";
+// Chains in the formats of other tools.
+inline constexpr const char* kImportCaption = "ｲﾝﾎﾟｰﾄ";
+inline constexpr const char* kExportCaption = "ｴｸｽﾎﾟｰﾄ";
+inline constexpr const char* kAllChainFormats = "すべての対応形式 (%1)";
+// The file's name, then where and why it cannot be read.
+inline constexpr const char* kImportFailed = "%1 をｲﾝﾎﾟｰﾄできません。\n%2";
 inline constexpr const char* kPrintFailed = "印刷を開始できませんでした。";
 inline constexpr const char* kNoPrinter = "使用できるﾌﾟﾘﾝﾀがありません。";
 inline constexpr const char* kNoSuchPrinter = "ﾌﾟﾘﾝﾀ \"%1\" が見つかりません。";
@@ -55,6 +61,8 @@ inline constexpr CommandString kCommandStrings[] = {
     {ID_FILE_OPEN, "既存のﾌｧｲﾙを開く\n開く"},
     {ID_FILE_SAVE, "作業中のﾌｧｲﾙを上書きして保存\n保存"},
     {ID_FILE_SAVE_AS, "作業中のﾌｧｲﾙを新しい名前で保存\n名前をつけて保存"},
+    {ID_FILE_IMPORT, "他の形式のﾌｧｲﾙから遷移を読み込み、新しく作成\nｲﾝﾎﾟｰﾄ"},
+    {ID_FILE_EXPORT, "遷移を他の形式のﾌｧｲﾙに書き出す\nｴｸｽﾎﾟｰﾄ"},
     {ID_FILE_PRINT, "作業中のﾌｧｲﾙを印刷\n印刷"},
     {ID_FILE_PRINT_PREVIEW, "印刷ｲﾒｰｼﾞを表示\n印刷ﾌﾟﾚﾋﾞｭｰ"},
     {ID_FILE_PRINT_SETUP, "ﾌﾟﾘﾝﾀ/印刷ｵﾌﾟｼｮﾝの変更\n印刷設定"},
@@ -81,6 +89,7 @@ inline constexpr CommandString kCommandStrings[] = {
     {ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰの 表示/非表示\nﾂｰﾙ ﾊﾞｰの表示切り替え"},
     {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
     {ID_VIEW_ANALYSIS, "解析ﾊﾟﾈﾙの 表示/非表示\n解析ﾊﾟﾈﾙの表示切り替え"},
+    {ID_VIEW_PLOT, "確率の推移の 表示/非表示\n確率の推移の表示切り替え"},
     {ID_APP_ABOUT, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
     {ID_HELP_FILE, "ヘルプ\nヘルプ"},
 };
@@ -106,6 +115,8 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuItem, ID_FILE_OPEN, "開く(&O)...\tCtrl+O"},
     {kMenuItem, ID_FILE_SAVE, "上書き保存(&S)\tCtrl+S"},
     {kMenuItem, ID_FILE_SAVE_AS, "名前を付けて保存(&A)..."},
+    {kMenuItem, ID_FILE_IMPORT, "ｲﾝﾎﾟｰﾄ..."},
+    {kMenuItem, ID_FILE_EXPORT, "ｴｸｽﾎﾟｰﾄ..."},
     {kMenuSeparator, 0, ""},
     {kMenuItem, ID_FILE_PRINT, "印刷(&P)...\tCtrl+P"},
     {kMenuItem, ID_FILE_PRINT_PREVIEW, "印刷ﾌﾟﾚﾋﾞｭｰ(&V)"},
@@ -138,6 +149,7 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuItem, ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"},
     {kMenuItem, ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
     {kMenuItem, ID_VIEW_ANALYSIS, "解析ﾊﾟﾈﾙ(&A)"},
+    {kMenuItem, ID_VIEW_PLOT, "確率の推移(&P)"},
     {kMenuPopup, 0, kMenuHelp},
     {kMenuItem, ID_APP_ABOUT, "Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
 };

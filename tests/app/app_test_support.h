@@ -22,7 +22,17 @@ class ScriptedPrompts : public IUserPrompts {
   std::deque<Answer> answers;     // for AskYesNoCancel, in order
   std::deque<QString> saveNames;  // for GetSaveFileName; empty: cancel
   std::deque<QString> openNames;  // for GetOpenFileName; empty: cancel
-  QStringList questions, errors, informations;
+  // For GetFileName: the file and the filter chosen; an empty file cancels,
+  // an empty filter keeps the one offered first.
+  std::deque<std::pair<QString, QString>> fileNames;
+  struct FileDialog {
+    bool save;
+    QString caption, start;
+    QStringList filters;
+    QString filter;  // the one offered first
+  };
+  std::vector<FileDialog> fileDialogs;
+  QStringList questions, errors, informations, warnings;
   int saveDialogs = 0;
   // Runs each modal dialog instead of showing it; without one, a dialog is
   // cancelled.
@@ -47,6 +57,16 @@ class ScriptedPrompts : public IUserPrompts {
   }
   void ShowError(QWidget*, const QString& text) override { errors.append(text); }
   void ShowInformation(QWidget*, const QString& text) override { informations.append(text); }
+  void ShowWarning(QWidget*, const QString& text) override { warnings.append(text); }
+  QString GetFileName(QWidget*, bool save, const QString& caption, const QString& start,
+                      const QStringList& filters, QString* filter) override {
+    fileDialogs.push_back({save, caption, start, filters, *filter});
+    if (fileNames.empty()) return {};
+    auto [name, chosen] = fileNames.front();
+    fileNames.pop_front();
+    if (!chosen.isEmpty()) *filter = chosen;
+    return name;
+  }
   QString GetOpenFileName(QWidget*, const QString&) override { return Next(openNames); }
   bool CanReachUser() const override { return reachable; }
   QString GetSaveFileName(QWidget*, const QString&) override {

@@ -102,8 +102,9 @@ TEST_F(ComputationTest, WindowAnswersKeysAndSavesDuringALongRun) {
 // Every command during a run, as a table: what it does with the run.
 TEST_F(ComputationTest, EveryCommandDuringARun) {
   const QString saved = TempPath("saved.net");
-  // Replaced: the run stops and the new contents get their own.
-  enum class Run { Cancelled, GoesOn, Waited, Replaced };
+  // Replaced: the run stops and the new contents get their own; Imported:
+  // the same with an imported chain, untitled.
+  enum class Run { Cancelled, GoesOn, Waited, Replaced, Imported };
   struct Case {
     const char* what;
     std::function<void(CMainFrame&)> command;
@@ -124,6 +125,12 @@ TEST_F(ComputationTest, EveryCommandDuringARun) {
        [&](CMainFrame& f) {
          m_prompts.saveNames.push_back(saved);
          f.ExecuteCommand(ID_FILE_SAVE_AS);
+       },
+       Run::GoesOn},
+      {"export",
+       [&](CMainFrame& f) {
+         m_prompts.fileNames.push_back({TempPath("ring.json"), {}});
+         f.ExecuteCommand(ID_FILE_EXPORT);
        },
        Run::GoesOn},
       // The options dialog shows while the run goes on; Cancel changes nothing.
@@ -159,6 +166,17 @@ TEST_F(ComputationTest, EveryCommandDuringARun) {
          QCoreApplication::sendEvent(&f, &drop);
        },
        Run::Replaced},
+      {"import (changes discarded)",
+       [&](CMainFrame& f) {
+         QFile csv(TempPath("chain.csv"));
+         ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+         csv.write("A,B,0.5\nB,A,1\n");
+         csv.close();
+         m_prompts.answers.push_back(IUserPrompts::Answer::No);
+         m_prompts.fileNames.push_back({TempPath("chain.csv"), {}});
+         f.ExecuteCommand(ID_FILE_IMPORT);
+       },
+       Run::Imported},
       {"Esc", [](CMainFrame& f) { Key(f.GetView(), Qt::Key_Escape); }, Run::Cancelled},
   };
   CMainFrame& frame = StartOnRing(150);
@@ -197,6 +215,12 @@ TEST_F(ComputationTest, EveryCommandDuringARun) {
         EXPECT_EQ(Doc().GetPathName(), QFileInfo(saved).absoluteFilePath());
         EXPECT_TRUE(Await([&] { return Doc().ResultsCurrent(); }));
         EXPECT_EQ(Doc().Settings().m_iterations, 1000);  // the file's run, not the edit's
+        break;
+      case Run::Imported:
+        EXPECT_TRUE(Doc().GetPathName().isEmpty());
+        EXPECT_EQ(Doc().GetNetwork().NodeCount(), 2);
+        EXPECT_TRUE(Await([&] { return Doc().ResultsCurrent(); }));
+        EXPECT_EQ(Doc().Settings().m_iterations, 1000);
         break;
     }
     EXPECT_TRUE(m_prompts.answers.empty());

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "propagate.h"
+
+// The probabilities of some nodes after every step of one propagation.
+struct TraceResult {
+  int32_t steps = 0;
+  // Node-list positions, one per column.
+  std::vector<uint32_t> positions;
+  // steps + 1 rows of positions.size() values, row after row. Row k holds,
+  // bit for bit, what a propagation of k steps leaves in those nodes.
+  std::vector<double> values;
+
+  size_t Columns() const { return positions.size(); }
+  double Value(int32_t step, size_t column) const {
+    return values[static_cast<size_t>(step) * positions.size() + column];
+  }
+};
+
+// Runs `job` for `steps` steps and keeps the probabilities of `positions`
+// (each below the job's node count) after every step. False when `cancel`
+// was set; throws std::bad_alloc when the rows do not fit in memory.
+bool TraceJob(const PropagationJob& job, int32_t steps, std::vector<uint32_t> positions,
+              TraceResult& out, const std::atomic<bool>* cancel = nullptr,
+              std::atomic<int32_t>* stepsDone = nullptr);
+
+// Runs traces for a window that shows them: at once when they are short, on
+// a worker thread when they would hold the window up. A worker reads only
+// the job it was given, which nobody changes; a run that a newer one
+// replaces is cancelled and its result is never delivered.
+class CTraceRunner : public QObject {
+  Q_OBJECT
+
+ public:
+  // As for the document's own computation: runs estimated to cost more
+  // than this many node and arc visits (about 30 ms) go to a worker.
+  static constexpr double kBackgroundFrom = 1.5e7;
+
+  explicit CTraceRunner(QObject* parent = nullptr);
+  ~CTraceRunner() override;
+
+  void SetBackgroundFrom(double work) { m_backgroundFrom = work; }
+
+  // Traces `positions` over `steps` steps of `job` for the caller's `key`;
+  // a run under way is cancelled first. A short run delivers `finished`
+  // before Start returns.
+  void Start(std::shared_ptr<const PropagationJob> job, int32_t steps,
+             std::vector<uint32_t> positions, uint64_t key);
+  // Stops the run under way; it delivers nothing.
+  void Cancel();
+  bool IsRunning() const { return m_current != nullptr; }
+  int StepsDone() const;
+  int StepsTotal() const;
+
+ signals:
+  // The trace for `key`; null when its rows did not fit in memory.
+  void finished(uint64_t key, std::shared_ptr<const TraceResult> result);
+  void runningChanged(bool running);
+  void progress(int done, int total);
+
+ private:
+  struct Run {
+    std::shared_ptr<const PropagationJob> job;
+    int32_t steps = 0;
+    std::vector<uint32_t> positions;
+    uint64_t key = 0;
+    std::atomic<bool> cancel{false};
+    std::atomic<int32_t> done{0};
+    std::atomic<bool> ended{false};
+    // Written by the worker before `ended`; null when memory ran out or the
+    // run was cancelled.
+    std::shared_ptr<TraceResult> result;
+    std::thread thread;
+  };
+
+  // The trace, or null when it was cancelled or did not fit; never throws.
+  static std::shared_ptr<TraceResult> Compute(Run& run);
+  void Deliver(std::unique_ptr<Run> run);
+  // Joins the threads of cancelled runs that have ended.
+  void JoinRetired();
+  // A worker that ends writes a byte to this pipe; the notifier on its
+  // other end brings the news to the window's thread. No Qt call is made
+  // on a worker thread.
+  bool OpenWake();
+  void Wake();
+  void CollectEnded();
+
+  double m_backgroundFrom = kBackgroundFrom;
+  std::unique_ptr<Run> m_current;
+  std::list<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
+  QTimer m_progressTimer;
+  int m_wake[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> m_wakeNotifier;
+};

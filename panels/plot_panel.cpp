@@ -1,0 +1,367 @@
+#include "plot_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+#include <QValueAxis>
+
+#include "file_access.h"
+#include "plot_decimation.h"
+#include "texts_doc.h"
+#include "texts_plot.h"
+#include "trace_csv.h"
+#include "wendrel_doc.h"
+
+namespace {
+
+QString Text(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+QString CannotSave(const QString& reason) {
+  QString message = Text(TEXT_DOC_CANNOT_SAVE);
+  if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
+  return message;
+}
+
+// Ten colours far apart; the next ten curves repeat them dashed, the rest
+// dotted.
+constexpr QRgb kCurveColors[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
+                                 0x8c564b, 0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf};
+
+// The dock's contents: tall enough at first for the legend of ten curves.
+class PlotBody : public QWidget {
+ public:
+  QSize sizeHint() const override { return QSize(560, 280); }
+};
+
+QPen CurvePen(size_t index) {
+  constexpr size_t colors = std::size(kCurveColors);
+  QPen pen(QColor::fromRgb(kCurveColors[index % colors]));
+  pen.setWidthF(1.5);
+  pen.setStyle(index < colors ? Qt::SolidLine : index < 2 * colors ? Qt::DashLine : Qt::DotLine);
+  return pen;
+}
+
+}  // namespace
+
+CPlotPanel::CPlotPanel(CWendrelDoc& doc, QWidget* parent)
+    : QDockWidget(Text(plot_text::kTitle), parent), m_doc(doc) {
+  setObjectName(QStringLiteral("plotPanel"));
+
+  m_chart = new QChart;
+  m_chart->legend()->setAlignment(Qt::AlignRight);
+  QFont legendFont = m_chart->legend()->font();
+  legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
+  m_chart->legend()->setFont(legendFont);
+  m_chart->setMargins(QMargins(4, 4, 4, 4));
+  m_axisX = new QValueAxis(m_chart);
+  m_axisX->setTitleText(Text(plot_text::kAxisSteps));
+  m_axisX->setLabelFormat(QStringLiteral("%.0f"));
+  m_axisY = new QValueAxis(m_chart);
+  m_axisY->setTitleText(Text(plot_text::kAxisProbability));
+  m_axisY->setLabelFormat(QStringLiteral("%.3g"));
+  m_chart->addAxis(m_axisX, Qt::AlignBottom);
+  m_chart->addAxis(m_axisY, Qt::AlignLeft);
+  m_axisX->setRange(0, 1);
+  m_axisY->setRange(0, 1);
+
+  m_view = new QChartView(m_chart);  // owns the chart
+  m_view->setObjectName(QStringLiteral("plotView"));
+  m_view->setRenderHint(QPainter::Antialiasing);
+  m_view->setMinimumSize(240, 160);
+  m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_view, &QWidget::customContextMenuRequested, this, &CPlotPanel::ShowContextMenu);
+  m_status = new QLabel;
+  m_status->setObjectName(QStringLiteral("plotStatus"));
+  m_status->hide();
+
+  auto* body = new PlotBody;
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(2);
+  layout->addWidget(m_view, 1);
+  layout->addWidget(m_status);
+  setWidget(body);
+
+  m_refreshTimer.setSingleShot(true);
+  m_refreshTimer.setInterval(0);
+  connect(&m_refreshTimer, &QTimer::timeout, this, &CPlotPanel::Refresh);
+  connect(&m_runner, &CTraceRunner::finished, this, &CPlotPanel::Arrived);
+  connect(&m_runner, &CTraceRunner::runningChanged, this, &CPlotPanel::UpdateStatus);
+  connect(&m_runner, &CTraceRunner::progress, this, &CPlotPanel::UpdateStatus);
+  // What the curves depend on: the chain, the names, the steps, the
+  // selection. Positions and the document's own results do not count.
+  for (auto signal :
+       {&CWendrelDoc::structureChanged, &CWendrelDoc::valuesChanged, &CWendrelDoc::selectionChanged,
+        &CWendrelDoc::settingsChanged, &CWendrelDoc::documentReset})
+    connect(&m_doc, signal, this, &CPlotPanel::Invalidate);
+}
+
+CPlotPanel::~CPlotPanel() = default;
+
+void CPlotPanel::SetPrompts(SaveNamePrompt askName, ErrorSink showError) {
+  m_askName = std::move(askName);
+  m_showError = std::move(showError);
+}
+
+bool CPlotPanel::IsCurrent() const {
+  return !m_stale && !m_runner.IsRunning();
+}
+
+QString CPlotPanel::DisplayName(const PlotState& state) {
+  if (!state.name.empty()) return QString::fromStdString(state.name);
+  return Text(plot_text::kUnnamedState).arg(state.number);
+}
+
+void CPlotPanel::showEvent(QShowEvent* event) {
+  QDockWidget::showEvent(event);
+  if (m_stale) m_refreshTimer.start();
+}
+
+void CPlotPanel::hideEvent(QHideEvent* event) {
+  QDockWidget::hideEvent(event);
+  // Nobody looks: a run under way goes, and the next showing starts again.
+  if (m_runner.IsRunning() || m_refreshTimer.isActive()) {
+    m_refreshTimer.stop();
+    m_runner.Cancel();
+    m_stale = true;
+  }
+}
+
+void CPlotPanel::Invalidate() {
+  m_stale = true;
+  m_runner.Cancel();
+  // The curves stay until new ones come; the rows behind them (128 MB at
+  // a million steps) are of no more use, since nothing stale is saved.
+  m_result.reset();
+  if (isVisible()) m_refreshTimer.start();
+  UpdateStatus();
+}
+
+void CPlotPanel::Refresh() {
+  if (!isVisible()) return;  // the next showing refreshes
+  m_stale = false;
+  const int32_t steps = std::max(m_doc.Settings().m_iterations, 0);
+  const size_t rows = static_cast<size_t>(steps) + 1;
+  const size_t limit = std::clamp<size_t>(kMaxValues / rows, 1, kMaxCurves);
+  m_pendingStates = ChoosePlotStates(m_doc.GetNetwork(), m_doc.SelectedNodes(), kDefaultStates,
+                                     limit, &m_pendingWanted);
+  std::vector<uint32_t> positions;
+  positions.reserve(m_pendingStates.size());
+  for (const PlotState& s : m_pendingStates) positions.push_back(s.position);
+  m_runner.Start(m_doc.PrepareJob(), steps, std::move(positions), ++m_key);
+  UpdateStatus();
+}
+
+void CPlotPanel::Arrived(uint64_t key, std::shared_ptr<const TraceResult> result) {
+  if (key != m_key) return;
+  m_outOfMemory = !result;
+  m_result = std::move(result);
+  m_states = std::move(m_pendingStates);
+  m_wanted = m_pendingWanted;
+  ShowCurves();
+  UpdateStatus();
+}
+
+void CPlotPanel::ShowCurves() {
+  m_chart->removeAllSeries();
+  double low = 0, high = 1;
+  int32_t steps = 1;
+  if (m_result) {
+    const size_t columns = m_result->Columns();
+    const size_t rows = static_cast<size_t>(m_result->steps) + 1;
+    steps = std::max(m_result->steps, 1);
+    bool any = false;
+    for (size_t c = 0; c < columns; ++c) {
+      const QList<QPointF> points =
+          DecimateCurve(m_result->values.data() + c, columns, rows, kDrawnRuns);
+      for (const QPointF& p : points) {
+        low = any ? std::min(low, p.y()) : p.y();
+        high = any ? std::max(high, p.y()) : p.y();
+        any = true;
+      }
+      auto* series = new QLineSeries;
+      series->setName(DisplayName(m_states[c]));
+      series->setPen(CurvePen(c));
+      series->replace(points);
+      m_chart->addSeries(series);
+      series->attachAxis(m_axisX);
+      series->attachAxis(m_axisY);
+    }
+    // From 0 (or below, for a chain whose rows are no probabilities) to
+    // the highest value, so that small probabilities are not flat.
+    low = std::min(low, 0.0);
+    if (!any || !(high > low)) high = low + 1;
+  }
+  m_axisX->setRange(0, steps);
+  m_axisY->setRange(low, high);
+  m_axisY->applyNiceNumbers();
+}
+
+QString CPlotPanel::StatusText() const {
+  return m_status->isHidden() ? QString() : m_status->text();
+}
+
+void CPlotPanel::UpdateStatus() {
+  QString text;
+  if (m_runner.IsRunning()) {
+    const int total = std::max(m_runner.StepsTotal(), 1);
+    text = Text(plot_text::kComputing) +
+           QStringLiteral(" %1%").arg(static_cast<int>(100.0 * m_runner.StepsDone() / total));
+  } else if (m_outOfMemory) {
+    text = Text(plot_text::kOutOfMemory);
+  } else if (m_result && m_states.empty()) {
+    text = Text(plot_text::kNoStates);
+  } else if (m_wanted > m_states.size()) {
+    text = Text(plot_text::kFirstOfSelected).arg(m_wanted).arg(m_states.size());
+  }
+  m_status->setText(text);
+  m_status->setVisible(!text.isEmpty());
+}
+
+QMenu* CPlotPanel::CreateContextMenu(QWidget* parent) {
+  auto* menu = new QMenu(parent);
+  // Only what the document shows now is saved: not the curves of before a
+  // change whose run is still under way.
+  const bool ready = m_result && IsCurrent();
+  struct Item {
+    const char* text;
+    const char* filter;
+    const char* extension;
+    bool (CPlotPanel::*save)(const QString&, QString*) const;
+  };
+  const Item items[] = {
+      {plot_text::kSavePng, plot_text::kPngFilter, "png", &CPlotPanel::SavePng},
+      {plot_text::kSaveSvg, plot_text::kSvgFilter, "svg", &CPlotPanel::SaveSvg},
+      {plot_text::kSaveCsv, plot_text::kCsvFilter, "csv", &CPlotPanel::SaveCsv},
+  };
+  for (const Item& item : items) {
+    QAction* action = menu->addAction(Text(item.text));
+    action->setEnabled(ready);
+    const QString filter = Text(item.filter);
+    const QString extension = QString::fromLatin1(item.extension);
+    const auto save = item.save;
+    connect(action, &QAction::triggered, this,
+            [this, filter, extension, save] { SaveWithPrompt(filter, extension, save); });
+  }
+  return menu;
+}
+
+void CPlotPanel::ShowContextMenu(const QPoint& at) {
+  std::unique_ptr<QMenu> menu(CreateContextMenu(this));
+  menu->exec(m_view->mapToGlobal(at));
+}
+
+QString CPlotPanel::SuggestedPath(const QString& extension) const {
+  const QString path = m_doc.GetPathName();
+  const QString base = QFileInfo(m_doc.GetTitle()).completeBaseName();
+  const QDir dir = path.isEmpty() ? QDir::current() : QFileInfo(path).absoluteDir();
+  return dir.filePath(base + QLatin1Char('.') + extension);
+}
+
+void CPlotPanel::SaveWithPrompt(const QString& filter, const QString& extension,
+                                bool (CPlotPanel::*save)(const QString&, QString*) const) {
+  const QString caption = Text(plot_text::kSaveCaption);
+  const QString suggestion = SuggestedPath(extension);
+  QString path = m_askName ? m_askName(caption, suggestion, filter)
+                           : QFileDialog::getSaveFileName(this, caption, suggestion, filter);
+  if (path.isEmpty()) return;
+  if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + extension;
+  QString error;
+  // A million steps make a CSV of some 200 MB: a second or two.
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool saved = (this->*save)(path, &error);
+  QApplication::restoreOverrideCursor();
+  if (saved) return;
+  if (m_showError)
+    m_showError(error);
+  else
+    QMessageBox::warning(this, windowTitle(), error);
+}
+
+bool CPlotPanel::SavePng(const QString& path, QString* error) const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!m_view->grab().save(&buffer, "PNG")) {
+    *error = CannotSave(QString());
+    return false;
+  }
+  QString reason;
+  if (WriteWholeFile(path, bytes, &reason)) return true;
+  *error = CannotSave(reason);
+  return false;
+}
+
+bool CPlotPanel::SaveSvg(const QString& path, QString* error) const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  const QSize size = m_view->size();
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setSize(size);
+  svg.setViewBox(QRect(QPoint(0, 0), size));
+  svg.setTitle(windowTitle());
+  QPainter painter;
+  if (!painter.begin(&svg)) {
+    *error = CannotSave(QString());
+    return false;
+  }
+  // The scene itself, so that the curves stay lines rather than pixels.
+  m_view->scene()->render(&painter, QRectF(QPointF(0, 0), size), m_view->sceneRect());
+  painter.end();
+  QString reason;
+  if (WriteWholeFile(path, bytes, &reason)) return true;
+  *error = CannotSave(reason);
+  return false;
+}
+
+bool CPlotPanel::SaveCsv(const QString& path, QString* error) const {
+  if (!m_result) {
+    *error = CannotSave(QString());
+    return false;
+  }
+  // Every step, written as it is formatted: a million steps need not be
+  // held twice.
+  QSaveFile file(path);
+  file.setDirectWriteFallback(true);
+  if (!file.open(QIODevice::WriteOnly)) {
+    *error = CannotSave(file.errorString());
+    return false;
+  }
+  std::vector<std::string> names;
+  for (const PlotState& s : m_states) names.push_back(s.name);
+  QByteArray out = TraceCsvHeader(names);
+  const size_t columns = m_result->Columns();
+  bool written = true;
+  for (int32_t k = 0; k <= m_result->steps && written; ++k) {
+    AppendTraceCsvRow(out, k,
+                      std::span<const double>(
+                          m_result->values.data() + static_cast<size_t>(k) * columns, columns));
+    if (out.size() >= (1 << 20) || k == m_result->steps) {
+      written = file.write(out) == out.size();
+      out.clear();
+    }
+  }
+  if (written && file.commit()) return true;
+  *error = CannotSave(file.errorString());
+  file.cancelWriting();
+  return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+// Texts of the plot of the probabilities over the steps. Half-width
+// katakana stay half-width, as in the menus.
+namespace plot_text {
+
+inline constexpr const char* kTitle = "確率の推移";
+inline constexpr const char* kAxisSteps = "繰返し回数";
+inline constexpr const char* kAxisProbability = "確率";
+// A state without a name, by its number (states counted from 0 in list order).
+inline constexpr const char* kUnnamedState = "(状態 %1)";
+inline constexpr const char* kComputing = "計算中";
+inline constexpr const char* kNoStates = "状態がありません";
+// More states were selected than the plot holds.
+inline constexpr const char* kFirstOfSelected =
+    "選択された %1 状態のうち、最初の %2 状態を表示しています";
+inline constexpr const char* kOutOfMemory = "ﾒﾓﾘが不足しているため表示できません。";
+
+// The context menu and its file dialogs.
+inline constexpr const char* kSavePng = "PNG 画像として保存(&P)...";
+inline constexpr const char* kSaveSvg = "SVG 画像として保存(&S)...";
+inline constexpr const char* kSaveCsv = "CSV として保存(&C)...";
+inline constexpr const char* kSaveCaption = "名前を付けて保存";
+inline constexpr const char* kPngFilter = "PNG 画像 (*.png)";
+inline constexpr const char* kSvgFilter = "SVG 画像 (*.svg)";
+inline constexpr const char* kCsvFilter = "CSV (*.csv)";
+
+}  // namespace plot_text
