@@ -1,10 +1,6 @@
 #include "trace_runner.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
 bool TraceJob(const PropagationJob& job, int32_t steps, std::vector<uint32_t> positions,
@@ -33,11 +29,11 @@ bool TraceJob(const PropagationJob& job, int32_t steps, std::vector<uint32_t> po
   return true;
 }
 
-CTraceRunner::CTraceRunner(QObject* parent) : QObject(parent) {
+CTraceRunner::CTraceRunner(QObject* parent) : QObject(parent), m_wake([this] { CollectEnded(); }) {
   m_progressTimer.setInterval(100);
   connect(&m_progressTimer, &QTimer::timeout, this, [this] {
     // Without the pipe, the timer is how the news of an ended run comes.
-    if (!m_wakeNotifier) CollectEnded();
+    if (!m_wake.Sender()) CollectEnded();
     if (m_current) emit progress(StepsDone(), StepsTotal());
   });
 }
@@ -46,9 +42,6 @@ CTraceRunner::~CTraceRunner() {
   Cancel();
   for (auto& run : m_retired)
     if (run->thread.joinable()) run->thread.join();
-  m_wakeNotifier.reset();
-  for (int fd : m_wake)
-    if (fd >= 0) close(fd);
 }
 
 std::shared_ptr<TraceResult> CTraceRunner::Compute(Run& run) {
@@ -77,14 +70,15 @@ void CTraceRunner::Start(std::shared_ptr<const PropagationJob> job, int32_t step
     Deliver(std::move(run));
     return;
   }
-  OpenWake();
+  m_wake.Open();
   Run* r = run.get();
   m_current = std::move(run);
-  r->thread = std::thread([this, r] {
+  // A cancelled trace stops within a step, so the runner joins every thread
+  // before it goes and `r` outlives its worker.
+  r->thread = std::thread([r, wake = m_wake.Sender()] {
     r->result = Compute(*r);
     r->ended.store(true, std::memory_order_release);
-    // The runner joins every thread before it goes, so `this` is alive here.
-    Wake();
+    if (wake) wake->Signal();
   });
   m_progressTimer.start();
   emit runningChanged(true);
@@ -117,29 +111,7 @@ void CTraceRunner::JoinRetired() {
   }
 }
 
-bool CTraceRunner::OpenWake() {
-  // Made with the first worker: a program that never runs one needs no
-  // event loop for it.
-  if (m_wakeNotifier) return true;
-  if (m_wake[0] < 0 && pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  m_wakeNotifier = std::make_unique<QSocketNotifier>(m_wake[0], QSocketNotifier::Read);
-  connect(m_wakeNotifier.get(), &QSocketNotifier::activated, this, &CTraceRunner::CollectEnded);
-  return true;
-}
-
-void CTraceRunner::Wake() {
-  if (m_wake[1] < 0) return;
-  const char byte = 1;
-  // A full pipe already holds news enough.
-  while (write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
-  }
-}
-
 void CTraceRunner::CollectEnded() {
-  char buffer[64];
-  if (m_wake[0] >= 0)
-    while (read(m_wake[0], buffer, sizeof buffer) > 0) {
-    }
   JoinRetired();
   if (!m_current || !m_current->ended.load(std::memory_order_acquire)) return;
   std::unique_ptr<Run> done = std::move(m_current);

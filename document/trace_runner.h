@@ -8,10 +8,10 @@
 #include <vector>
 
 #include <QObject>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include "propagate.h"
+#include "worker_wake.h"
 
 // The probabilities of some nodes after every step of one propagation.
 struct TraceResult {
@@ -89,17 +89,12 @@ class CTraceRunner : public QObject {
   void Deliver(std::unique_ptr<Run> run);
   // Joins the threads of cancelled runs that have ended.
   void JoinRetired();
-  // A worker that ends writes a byte to this pipe; the notifier on its
-  // other end brings the news to the window's thread. No Qt call is made
-  // on a worker thread.
-  bool OpenWake();
-  void Wake();
   void CollectEnded();
 
   double m_backgroundFrom = kBackgroundFrom;
   std::unique_ptr<Run> m_current;
   std::list<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
   QTimer m_progressTimer;
-  int m_wake[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> m_wakeNotifier;
+  // A worker that ends says so through it; no Qt call is made on a worker.
+  CWorkerWake m_wake;
 };
