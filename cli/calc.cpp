@@ -1,19 +1,8 @@
 #include <QCommandLineParser>
 
 #include "commands.h"
+#include "trace_csv.h"
 #include "wendrel_doc.h"
-
-namespace {
-
-// A CSV field, quoted only when it has to be.
-QByteArray CsvField(const std::string& text) {
-  const QByteArray raw = QByteArray::fromStdString(text);
-  if (!raw.contains(',') && !raw.contains('"') && !raw.contains('\n') && !raw.contains('\r'))
-    return raw;
-  return '"' + QByteArray(raw).replace("\"", "\"\"") + '"';
-}
-
-}  // namespace
 
 int RunCalc(const QStringList& args) {
   QCommandLineParser parser;

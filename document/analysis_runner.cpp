@@ -17,13 +17,7 @@ CAnalysisRunner::~CAnalysisRunner() {
   // Some solves cannot be interrupted half-way; a worker still in one is
   // left to end on its own (it owns all it touches), so that closing the
   // window never waits for it.
-  for (auto& run : m_retired) {
-    if (!run->thread.joinable()) continue;
-    if (run->ended.load(std::memory_order_acquire))
-      run->thread.join();
-    else
-      run->thread.detach();
-  }
+  m_retired.LetGo();
 }
 
 std::shared_ptr<const ChainAnalysis> CAnalysisRunner::Analyze(const MarkovChain& chain,
@@ -70,27 +64,14 @@ void CAnalysisRunner::Start(std::shared_ptr<const MarkovChain> chain, std::optio
 
 void CAnalysisRunner::Cancel() {
   if (!m_current) return;
-  m_current->cancel.store(true);
   // Its thread stops within milliseconds and is joined when it says so.
-  m_retired.push_back(std::move(m_current));
-  JoinRetired();
+  m_retired.Retire(std::move(m_current));
   m_progressTimer.stop();
   emit runningChanged(false);
 }
 
-void CAnalysisRunner::JoinRetired() {
-  for (auto it = m_retired.begin(); it != m_retired.end();) {
-    if ((*it)->ended.load(std::memory_order_acquire)) {
-      if ((*it)->thread.joinable()) (*it)->thread.join();
-      it = m_retired.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void CAnalysisRunner::CollectEnded() {
-  JoinRetired();
+  m_retired.JoinEnded();
   if (!m_current || !m_current->ended.load(std::memory_order_acquire)) return;
   std::shared_ptr<Run> done = std::move(m_current);
   if (done->thread.joinable()) done->thread.join();

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -12,6 +11,7 @@
 
 #include "chain_analysis.h"
 #include "markov_chain.h"
+#include "retired_runs.h"
 #include "worker_wake.h"
 
 // Runs the analysis of a chain for a panel that shows it: at once when the
@@ -69,13 +69,11 @@ class CAnalysisRunner : public QObject {
                                                       std::optional<int32_t> target,
                                                       const AnalysisControl& control);
   void CollectEnded();
-  // Joins the threads of cancelled runs that have ended.
-  void JoinRetired();
 
   int64_t m_backgroundFrom = kBackgroundFrom;
   // Shared with the worker, which may outlive the runner (see the destructor).
   std::shared_ptr<Run> m_current;
-  std::list<std::shared_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
+  CRetiredRuns<std::shared_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
   QTimer m_progressTimer;
   CWorkerWake m_wake;
 };

@@ -17,18 +17,17 @@ CPropagationRunner::CPropagationRunner(QObject* parent)
 CPropagationRunner::~CPropagationRunner() {
   // A cancelled run stops within one step: waiting for it is short.
   Cancel();
-  for (auto& run : m_retired)
-    if (run->thread.joinable()) run->thread.join();
+  m_retired.JoinAll();
 }
 
 void CPropagationRunner::CollectEnded() {
-  JoinRetired();
+  m_retired.JoinEnded();
   if (m_current && m_current->ended.load(std::memory_order_acquire)) Ended(m_current.get());
 }
 
 void CPropagationRunner::Start(const CNetwork& network, int32_t steps, uint64_t state) {
-  const double work = static_cast<double>(steps) *
-                      static_cast<double>(network.NodeCount() + network.ArcCount());
+  const double work =
+      static_cast<double>(steps) * static_cast<double>(network.NodeCount() + network.ArcCount());
   if (!m_background || work < m_backgroundFrom) {
     RunNow(network, steps, state);
     return;
@@ -67,23 +66,10 @@ void CPropagationRunner::RunNow(const CNetwork& network, int32_t steps, uint64_t
 
 void CPropagationRunner::Cancel() {
   if (!m_current) return;
-  m_current->cancel.store(true);
   // Its thread ends within a step and is joined when it says so.
-  m_retired.push_back(std::move(m_current));
-  JoinRetired();
+  m_retired.Retire(std::move(m_current));
   m_progressTimer.stop();
   emit runningChanged(false);
-}
-
-void CPropagationRunner::JoinRetired() {
-  for (auto it = m_retired.begin(); it != m_retired.end();) {
-    if ((*it)->ended.load(std::memory_order_acquire)) {
-      if ((*it)->thread.joinable()) (*it)->thread.join();
-      it = m_retired.erase(it);
-    } else {
-      ++it;
-    }
-  }
 }
 
 void CPropagationRunner::Ended(Run* run) {

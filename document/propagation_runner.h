@@ -3,7 +3,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <list>
 #include <memory>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include <QTimer>
 
 #include "propagate.h"
+#include "retired_runs.h"
 #include "worker_wake.h"
 
 class CNetwork;
@@ -76,15 +76,13 @@ class CPropagationRunner : public QObject {
   };
 
   void Ended(Run* run);
-  // Joins the threads of cancelled runs that have ended.
-  void JoinRetired();
   void CollectEnded();
 
   CPropagationEngine m_engine;
   bool m_background = false;
   double m_backgroundFrom = kBackgroundFrom;
   std::unique_ptr<Run> m_current;
-  std::list<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
+  CRetiredRuns<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
   QTimer m_progressTimer;
   // How a worker says it has ended, without a Qt call on its thread.
   CWorkerWake m_wake;

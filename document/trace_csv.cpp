@@ -2,16 +2,12 @@
 
 #include <charconv>
 
-namespace {
-
 QByteArray CsvField(const std::string& text) {
   const QByteArray raw = QByteArray::fromStdString(text);
   if (!raw.contains(',') && !raw.contains('"') && !raw.contains('\n') && !raw.contains('\r'))
     return raw;
   return '"' + QByteArray(raw).replace("\"", "\"\"") + '"';
 }
-
-}  // namespace
 
 QByteArray TraceCsvHeader(const std::vector<std::string>& names) {
   QByteArray out = "step";

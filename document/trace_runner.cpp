@@ -40,8 +40,7 @@ CTraceRunner::CTraceRunner(QObject* parent) : QObject(parent), m_wake([this] { C
 
 CTraceRunner::~CTraceRunner() {
   Cancel();
-  for (auto& run : m_retired)
-    if (run->thread.joinable()) run->thread.join();
+  m_retired.JoinAll();
 }
 
 std::shared_ptr<TraceResult> CTraceRunner::Compute(Run& run) {
@@ -92,27 +91,14 @@ void CTraceRunner::Deliver(std::unique_ptr<Run> run) {
 
 void CTraceRunner::Cancel() {
   if (!m_current) return;
-  m_current->cancel.store(true);
   // Its thread ends within a step and is joined when it says so.
-  m_retired.push_back(std::move(m_current));
-  JoinRetired();
+  m_retired.Retire(std::move(m_current));
   m_progressTimer.stop();
   emit runningChanged(false);
 }
 
-void CTraceRunner::JoinRetired() {
-  for (auto it = m_retired.begin(); it != m_retired.end();) {
-    if ((*it)->ended.load(std::memory_order_acquire)) {
-      if ((*it)->thread.joinable()) (*it)->thread.join();
-      it = m_retired.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 void CTraceRunner::CollectEnded() {
-  JoinRetired();
+  m_retired.JoinEnded();
   if (!m_current || !m_current->ended.load(std::memory_order_acquire)) return;
   std::unique_ptr<Run> done = std::move(m_current);
   if (done->thread.joinable()) done->thread.join();

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -11,6 +10,7 @@
 #include <QTimer>
 
 #include "propagate.h"
+#include "retired_runs.h"
 #include "worker_wake.h"
 
 // The probabilities of some nodes after every step of one propagation.
@@ -87,13 +87,11 @@ class CTraceRunner : public QObject {
   // The trace, or null when it was cancelled or did not fit; never throws.
   static std::shared_ptr<TraceResult> Compute(Run& run);
   void Deliver(std::unique_ptr<Run> run);
-  // Joins the threads of cancelled runs that have ended.
-  void JoinRetired();
   void CollectEnded();
 
   double m_backgroundFrom = kBackgroundFrom;
   std::unique_ptr<Run> m_current;
-  std::list<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
+  CRetiredRuns<std::unique_ptr<Run>> m_retired;  // cancelled, their threads not yet joined
   QTimer m_progressTimer;
   // A worker that ends says so through it; no Qt call is made on a worker.
   CWorkerWake m_wake;

@@ -16,6 +16,7 @@
 #include "failing_allocator.h"
 #include "network.h"
 #include "propagate.h"
+#include "propagate_rows.h"
 
 namespace {
 
@@ -39,21 +40,6 @@ CNetwork RandomNetwork(unsigned seed, int nodes, int arcs) {
   for (int i = 0; i < arcs; ++i) AddArc(net, h[rng() % h.size()], h[rng() % h.size()], p(rng));
   for (int i = 0; i < nodes / 10; ++i) net.RemoveNode(h[static_cast<size_t>(i) * 7 % h.size()]);
   return net;
-}
-
-// What a propagation of k steps leaves in the nodes at `positions`, for
-// every k up to `steps`: the rows a trace must give, bit for bit.
-std::vector<double> RowsByPropagate(const CNetwork& net, int32_t steps,
-                                    const std::vector<int32_t>& positions) {
-  std::vector<double> rows;
-  for (int32_t k = 0; k <= steps; ++k) {
-    CNetwork copy(net);
-    Propagate(copy, k);
-    std::vector<double> prob;
-    for (const NodeEntry& e : copy.Nodes()) prob.push_back(e.m_node.m_prob);
-    for (const int32_t p : positions) rows.push_back(prob[static_cast<size_t>(p)]);
-  }
-  return rows;
 }
 
 void ExpectRowsOfPropagate(const CNetwork& net, int32_t steps, const TraceResult& got) {

@@ -26,6 +26,7 @@
 #include "network_file.h"
 #include "plot_decimation.h"
 #include "propagate.h"
+#include "propagate_rows.h"
 #include "propagate_trace.h"
 #include "texts_doc.h"
 #include "texts_plot.h"
@@ -112,21 +113,6 @@ Expected ExpectedStates(CWendrelDoc& doc) {
     ++position;
   }
   return selected.positions.empty() ? first : selected;
-}
-
-// What a propagation of k steps leaves in the nodes at `positions`, for
-// every k up to `steps`: the rows a trace must give, bit for bit.
-std::vector<double> RowsByPropagate(const CNetwork& net, int32_t steps,
-                                    const std::vector<int32_t>& positions) {
-  std::vector<double> rows;
-  for (int32_t k = 0; k <= steps; ++k) {
-    CNetwork copy(net);
-    Propagate(copy, k);
-    std::vector<double> prob;
-    for (const NodeEntry& e : copy.Nodes()) prob.push_back(e.m_node.m_prob);
-    for (const int32_t p : positions) rows.push_back(prob[static_cast<size_t>(p)]);
-  }
-  return rows;
 }
 
 bool AwaitCurrent(const CPlotPanel& panel) {
