@@ -185,7 +185,9 @@ void AddNodes(benchmark::State& state, bool plot) {
     // Floating, so that the view keeps its size and paints as much.
     panel->setFloating(true);
     panel->show();
-    while (!panel->IsCurrent()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // A long trace goes on while the gestures are timed, as the results do.
+    while (!panel->IsCurrent() && !panel->IsComputing())
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   s.frame->ExecuteCommand(ID_MODE_NODE);
   const QRect area = s.Viewport()->rect().adjusted(20, 20, -20, -20);
