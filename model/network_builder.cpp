@@ -34,8 +34,10 @@ void CNetworkBuilder::AddArc(const CNetArc& arc, uint32_t from, uint32_t to) {
   a.m_seq = m_net.m_nextArcSeq++;
   a.m_from = NodeHandle(m_nodes[from]);
   a.m_to = NodeHandle(m_nodes[to]);
-  a.m_fromSlot = m_nodes[from]->Slot();
-  a.m_toSlot = m_nodes[to]->Slot();
+  // The nodes were appended to a cleared list in order, so a node's slot is
+  // its position: no visit to two scattered node entries per arc.
+  a.m_fromSlot = from;
+  a.m_toSlot = to;
   m_arcs.push_back(&a);
 }
 
