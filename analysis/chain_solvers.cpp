@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include <Eigen/IterativeLinearSolvers>
@@ -45,6 +47,8 @@ constexpr int kKrylovMaxRounds = 16;
 // Columns per slice of a product, so that the cancel flag is read every
 // millisecond or so.
 constexpr int kSliceColumns = 1 << 15;
+// Products over at least this many columns use two threads.
+constexpr Eigen::Index kSplitFrom = 8192;
 
 // Local numbering of a set of states: position in the ascending list, with
 // one position `skip` left out (-1: none).
@@ -104,14 +108,47 @@ Eigen::SparseMatrix<double, Order, int> RowsOf(const MarkovChain& chain,
   return matrix;
 }
 
-// y = A x for a column-major A, a slice of columns at a time.
-void Multiply(const ColMatrix& a, const Eigen::VectorXd& x, Eigen::VectorXd& y, RunControl& run) {
-  y.setZero();
-  for (Eigen::Index c = 0; c < a.cols(); c += kSliceColumns) {
-    const Eigen::Index len = std::min<Eigen::Index>(kSliceColumns, a.cols() - c);
+// y = A x over the columns begin..end of a column-major A, a slice of
+// columns at a time.
+void MultiplyColumns(const ColMatrix& a, const Eigen::VectorXd& x, Eigen::VectorXd& y,
+                     Eigen::Index begin, Eigen::Index end, const RunControl& run) {
+  y.setZero(a.rows());
+  for (Eigen::Index c = begin; c < end; c += kSliceColumns) {
+    const Eigen::Index len = std::min<Eigen::Index>(kSliceColumns, end - c);
     y.noalias() += a.middleCols(c, len) * x.segment(c, len);
     run.Check();
   }
+}
+
+// y = A x for a column-major A. From kSplitFrom columns up, the two halves
+// of the columns are multiplied on two threads, each into a vector of its
+// own (`scratch` holds the second), and then added: the split depends only
+// on the size, so the bits are the same on any machine.
+void Multiply(const ColMatrix& a, const Eigen::VectorXd& x, Eigen::VectorXd& y,
+              Eigen::VectorXd& scratch, const RunControl& run) {
+  const Eigen::Index n = a.cols();
+  if (n < kSplitFrom) {
+    MultiplyColumns(a, x, y, 0, n, run);
+    return;
+  }
+  const Eigen::Index half = n / 2;
+  std::exception_ptr failure;
+  std::thread second([&] {
+    try {
+      MultiplyColumns(a, x, scratch, half, n, run);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    MultiplyColumns(a, x, y, 0, half, run);
+  } catch (...) {
+    second.join();
+    throw;
+  }
+  second.join();
+  if (failure) std::rethrow_exception(failure);
+  y += scratch;
 }
 
 double InfinityNorm(const RowMatrix& a) {
@@ -240,14 +277,13 @@ double LargestBackwardError(const RowMatrix& a, const Eigen::MatrixXd& b,
 // Power iteration x <- x P (on the lazy chain (I + P) / 2 for a periodic
 // class), from the even spread. True when it converged; `x` holds the last
 // iterate either way.
-bool PowerIteration(const ColMatrix& pTransposed, bool lazy, Eigen::VectorXd& x,
-                    RunControl& run) {
+bool PowerIteration(const ColMatrix& pTransposed, bool lazy, Eigen::VectorXd& x, RunControl& run) {
   const Eigen::Index m = pTransposed.rows();
   x = Eigen::VectorXd::Constant(m, 1.0 / static_cast<double>(m));
-  Eigen::VectorXd y(m);
+  Eigen::VectorXd y(m), scratch(m);
   std::vector<double> differences;
   for (int step = 0; step < kPowerMaxSteps; ++step) {
-    Multiply(pTransposed, x, y, run);
+    Multiply(pTransposed, x, y, scratch, run);
     if (lazy) y = 0.5 * (x + y);
     y /= y.sum();
     const double difference = (y - x).lpNorm<1>();
@@ -255,14 +291,13 @@ bool PowerIteration(const ColMatrix& pTransposed, bool lazy, Eigen::VectorXd& x,
     differences.push_back(difference);
     if (difference <= kPowerFloor) return true;
     if (step < 2 * kPowerWindow) continue;
-    const double rate =
-        std::pow(difference / differences[differences.size() - 1 - kPowerWindow],
-                 1.0 / kPowerWindow);
+    const double rate = std::pow(difference / differences[differences.size() - 1 - kPowerWindow],
+                                 1.0 / kPowerWindow);
     if (!(rate < 1.0)) return false;
     // The remaining differences add up to at most difference * rate / (1 - rate).
     if (difference * rate / (1.0 - rate) <= kPowerTolerance) return true;
-    const double needed = std::log(kPowerTolerance * (1.0 - rate) / (difference * rate)) /
-                          std::log(rate);
+    const double needed =
+        std::log(kPowerTolerance * (1.0 - rate) / (difference * rate)) / std::log(rate);
     if (needed > kPowerMaxSteps - step - 1) return false;
   }
   return false;
@@ -318,9 +353,8 @@ std::vector<double> StationaryDistribution(const MarkovChain& chain,
   // them instead. Each retry pins a state at least 1e308 times likelier.
   for (int attempt = 0; !solved && attempt < 4; ++attempt) {
     if (!PinnedSolve(chain, states, local, pin, x, run)) break;
-    const Eigen::Index bad = std::find_if(x.begin(), x.end(),
-                                          [](double v) { return !std::isfinite(v); }) -
-                             x.begin();
+    const Eigen::Index bad =
+        std::find_if(x.begin(), x.end(), [](double v) { return !std::isfinite(v); }) - x.begin();
     if (bad == x.size()) {
       solved = true;
       break;
@@ -334,8 +368,8 @@ std::vector<double> StationaryDistribution(const MarkovChain& chain,
 
   // The residual of x (I - P) = 0, and the norm of (I - P)^T: its row j is
   // column j of I - P, which is row j of P^T with the diagonal 1 - P[j][j].
-  Eigen::VectorXd px(x.size());
-  Multiply(pTransposed, x, px, run);
+  Eigen::VectorXd px(x.size()), scratch(x.size());
+  Multiply(pTransposed, x, px, scratch, run);
   const Eigen::VectorXd r = x - px;
   Eigen::VectorXd rowSums = Eigen::VectorXd::Zero(x.size());
   for (int c = 0; c < pTransposed.outerSize(); ++c)
@@ -396,8 +430,7 @@ void SolveLeavingSet(const MarkovChain& chain, const std::vector<uint8_t>& inU, 
     for (Eigen::Index l = 0; l < m; ++l)
       for (size_t j = 0; j < k; ++j)
         b(l, static_cast<Eigen::Index>(j)) =
-            x[static_cast<size_t>(row[static_cast<size_t>(block[static_cast<size_t>(l)])]) * k +
-              j];
+            x[static_cast<size_t>(row[static_cast<size_t>(block[static_cast<size_t>(l)])]) * k + j];
     Eigen::MatrixXd solution;
     bool solved = false;
     if (block.size() >= kDirectBelow) solved = SolveIteratively(a, b, solution, run);

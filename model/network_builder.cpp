@@ -72,8 +72,7 @@ void CNetworkBuilder::Finish() {
     const size_t m = m_arcs.size();
     LargeArray<IndexItem> ins(m, false, true);
     std::vector<uint32_t> next(inStart.begin(), inStart.end() - 1);
-    for (size_t i = 0; i < m; ++i)
-      ins[next[to(i)]++] = {m_arcs[i]->m_from, ArcHandle(m_arcs[i])};
+    for (size_t i = 0; i < m; ++i) ins[next[to(i)]++] = {m_arcs[i]->m_from, ArcHandle(m_arcs[i])};
     SortSlices(ins.get(), inStart);
     std::vector<ArcEntry*> dropped;
     for (size_t t = 0; t < n; ++t)
