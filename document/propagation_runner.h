@@ -24,9 +24,7 @@ class CPropagationRunner : public QObject {
   Q_OBJECT
 
  public:
-  // Runs estimated to cost more than this many node and arc visits (steps
-  // times nodes and arcs: about 30 ms) go to a worker thread.
-  static constexpr double kBackgroundFrom = 1.5e7;
+  static constexpr double kBackgroundFrom = kWorkerThreadFrom;
 
   explicit CPropagationRunner(QObject* parent = nullptr);
   ~CPropagationRunner() override;

@@ -43,9 +43,7 @@ class CTraceRunner : public QObject {
   Q_OBJECT
 
  public:
-  // As for the document's own computation: runs estimated to cost more
-  // than this many node and arc visits (about 30 ms) go to a worker.
-  static constexpr double kBackgroundFrom = 1.5e7;
+  static constexpr double kBackgroundFrom = kWorkerThreadFrom;
 
   explicit CTraceRunner(QObject* parent = nullptr);
   ~CTraceRunner() override;

@@ -20,6 +20,7 @@
 #include "network.h"
 #include "option_settings.h"
 #include "propagate.h"
+#include "worker_wake.h"
 
 class CArchive;
 class CPropagationRunner;
@@ -133,7 +134,7 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   // Whether long runs go to a worker thread (the editor) or every run is
   // made at once (the command-line tool, the default). `from` is the work
   // (steps times nodes and arcs) from which a run counts as long.
-  void SetBackgroundComputation(bool on, double from = 1.5e7);
+  void SetBackgroundComputation(bool on, double from = kWorkerThreadFrom);
   // True while a run for the live state is under way or pending.
   bool IsComputing() const;
   // Steps done and steps asked of the run under way.

@@ -7,6 +7,11 @@
 
 class QSocketNotifier;
 
+// Work estimated above this many node and arc visits (steps times nodes and
+// arcs: about 30 ms here) goes to a worker thread, so that the window never
+// waits for it.
+inline constexpr double kWorkerThreadFrom = 1.5e7;
+
 // How a worker thread tells the interface thread that it has ended: it
 // writes a byte to a pipe, and a notifier on the other end calls `onWake`
 // on the interface thread. The worker makes no Qt call, which keeps
