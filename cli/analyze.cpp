@@ -99,12 +99,12 @@ void WriteAnalysis(JsonOut& out, const MarkovChain& chain, const ChainAnalysis& 
 int RunAnalyze(const QStringList& args) {
   QCommandLineParser parser;
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption targetOption(QStringLiteral("target"),
-                                        QStringLiteral("the state to reach"), QStringLiteral("NAME"));
+  const QCommandLineOption targetOption(
+      QStringLiteral("target"), QStringLiteral("the state to reach"), QStringLiteral("NAME"));
   parser.addOption(targetOption);
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the network file"));
-  if (!parser.parse(QStringList(QStringLiteral("analyze")) + args))
-    return UsageError("analyze", parser.errorText());
+  int status = CLI_EXIT_OK;
+  if (!ParseArguments(parser, "analyze", args, &status)) return status;
   const QStringList files = parser.positionalArguments();
   if (files.size() != 1) return UsageError("analyze", "expects exactly one file");
 

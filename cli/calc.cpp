@@ -16,13 +16,7 @@ int RunCalc(const QStringList& args) {
     return UsageError("calc", QStringLiteral("unexpected argument '%1'").arg(files[1]));
   const QString path = files[0];
   int steps = -1;
-  if (parser.isSet(stepsOption)) {
-    const QString value = parser.value(stepsOption);
-    bool ok = false;
-    steps = value.toInt(&ok);
-    if (!ok || steps < 0 || steps > 1000000 || value.startsWith(QLatin1Char('+')))
-      return UsageError("calc", QStringLiteral("--steps takes a whole number from 0 to 1000000"));
-  }
+  if (!ParseSteps(parser, stepsOption, "calc", &steps, &status)) return status;
 
   CWendrelDoc doc;
   if (!OpenDocument(doc, path)) return CLI_EXIT_FILE;

@@ -67,6 +67,18 @@ QString AsWritten(const QString& name, const QStringList& args) {
 
 }  // namespace
 
+bool ParseSteps(const QCommandLineParser& parser, const QCommandLineOption& option,
+                const char* command, int* steps, int* status) {
+  *steps = -1;
+  if (!parser.isSet(option)) return true;
+  const QString value = parser.value(option);
+  bool ok = false;
+  *steps = value.toInt(&ok);
+  if (ok && *steps >= 0 && *steps <= 1000000 && !value.startsWith(QLatin1Char('+'))) return true;
+  *status = UsageError(command, QStringLiteral("--steps takes a whole number from 0 to 1000000"));
+  return false;
+}
+
 bool ParseArguments(QCommandLineParser& parser, const char* command, const QStringList& args,
                     int* status) {
   const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});

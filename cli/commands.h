@@ -6,6 +6,7 @@
 #include <QStringList>
 
 class CWendrelDoc;
+class QCommandLineOption;
 class QCommandLineParser;
 
 // Exit statuses of every subcommand.
@@ -40,6 +41,12 @@ int RunTrace(const QStringList& args);
 // once, the help having been printed (0) or a usage error reported (1).
 bool ParseArguments(QCommandLineParser& parser, const char* command, const QStringList& args,
                     int* status);
+
+// The value of --steps when it is set (a whole number from 0 to 1000000),
+// else -1 in `*steps`. False: a usage error was reported and the caller
+// returns `*status`.
+bool ParseSteps(const QCommandLineParser& parser, const QCommandLineOption& option,
+                const char* command, int* steps, int* status);
 
 // Opens `path` as the editor does; on failure prints one line naming the file
 // to standard error and returns false.

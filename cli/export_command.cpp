@@ -7,33 +7,23 @@
 #include "commands.h"
 #include "network_file.h"
 
-namespace {
-
-QString FormatNames() {
-  QStringList names;
-  for (const ChainFormat& f : ChainFormats()) names << QString::fromLatin1(f.name);
-  return names.join(QStringLiteral(", "));
-}
-
-}  // namespace
-
 int RunExport(const QStringList& args) {
   QCommandLineParser parser;
   const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
   parser.addOption(format);
-  if (!parser.parse(QStringList{QStringLiteral("export")} + args))
-    return UsageError("export", parser.errorText());
+  int status = CLI_EXIT_OK;
+  if (!ParseArguments(parser, "export", args, &status)) return status;
   const QStringList files = parser.positionalArguments();
   if (files.size() != 2) return UsageError("export", "give the network file and the output file");
   const ChainFormat* chosen =
       parser.isSet(format) ? FindChainFormat(parser.value(format)) : ChainFormatForPath(files[1]);
   if (!chosen && parser.isSet(format))
     return UsageError("export", QStringLiteral("unknown format '%1'; the formats are %2")
-                                    .arg(parser.value(format), FormatNames()));
+                                    .arg(parser.value(format), ChainFormatNames()));
   if (!chosen)
     return UsageError("export", QStringLiteral("cannot tell the format from '%1'; give --format "
                                                "(%2)")
-                                    .arg(files[1], FormatNames()));
+                                    .arg(files[1], ChainFormatNames()));
 
   // Exported as the file holds it: nothing is computed.
   CDocumentContents read;

@@ -11,8 +11,8 @@ int RunImport(const QStringList& args) {
   QCommandLineParser parser;
   const QCommandLineOption format(QStringLiteral("format"), QString(), QStringLiteral("F"));
   parser.addOption(format);
-  if (!parser.parse(QStringList{QStringLiteral("import")} + args))
-    return UsageError("import", parser.errorText());
+  int status = CLI_EXIT_OK;
+  if (!ParseArguments(parser, "import", args, &status)) return status;
   const QStringList files = parser.positionalArguments();
   if (files.size() != 2) return UsageError("import", "give the input file and the network file");
   const ChainFormat* chosen = nullptr;
@@ -20,12 +20,11 @@ int RunImport(const QStringList& args) {
     chosen = FindChainFormat(parser.value(format));
     if (!chosen)
       return UsageError("import", QStringLiteral("unknown format '%1'; the formats are %2")
-                                      .arg(parser.value(format),
-                                           QStringLiteral("edges, matrix, prism, dot, json")));
+                                      .arg(parser.value(format), ChainFormatNames()));
   } else if (!ChainFormatForPath(files[0])) {
     return UsageError("import", QStringLiteral("cannot tell the format from '%1'; give --format "
-                                               "(edges, matrix, prism, dot, json)")
-                                    .arg(files[0]));
+                                               "(%2)")
+                                    .arg(files[0], ChainFormatNames()));
   }
 
   ImportResult read = ImportChainFile(files[0], chosen);

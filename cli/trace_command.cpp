@@ -41,18 +41,12 @@ int RunTrace(const QStringList& args) {
   const QCommandLineOption statesOption(QStringLiteral("states"), QString(),
                                         QStringLiteral("NAME,..."));
   parser.addOptions({stepsOption, statesOption});
-  if (!parser.parse(QStringList{QStringLiteral("trace")} + args))
-    return UsageError("trace", parser.errorText());
+  int status = CLI_EXIT_OK;
+  if (!ParseArguments(parser, "trace", args, &status)) return status;
   const QStringList files = parser.positionalArguments();
   if (files.size() != 1) return UsageError("trace", "give one network file");
   int steps = -1;
-  if (parser.isSet(stepsOption)) {
-    const QString value = parser.value(stepsOption);
-    bool ok = false;
-    steps = value.toInt(&ok);
-    if (!ok || steps < 0 || steps > 1000000 || value.startsWith(QLatin1Char('+')))
-      return UsageError("trace", QStringLiteral("--steps takes a whole number from 0 to 1000000"));
-  }
+  if (!ParseSteps(parser, stepsOption, "trace", &steps, &status)) return status;
 
   // Read without the propagation an open would run: the trace is one.
   CDocumentContents read;

@@ -75,6 +75,12 @@ std::span<const ChainFormat> ChainFormats() {
   return kFormats;
 }
 
+QString ChainFormatNames() {
+  QStringList names;
+  for (const ChainFormat& f : kFormats) names << QString::fromLatin1(f.name);
+  return names.join(QStringLiteral(", "));
+}
+
 const ChainFormat* FindChainFormat(const QString& name) {
   for (const ChainFormat& f : kFormats)
     if (name.compare(QLatin1String(f.name), Qt::CaseInsensitive) == 0) return &f;

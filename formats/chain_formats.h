@@ -21,6 +21,8 @@ struct ChainFormat {
 
 // edges, matrix, prism, dot, json.
 std::span<const ChainFormat> ChainFormats();
+// Their names, as a list for messages: "edges, matrix, prism, dot, json".
+QString ChainFormatNames();
 // By name; null when there is none of that name.
 const ChainFormat* FindChainFormat(const QString& name);
 // The format that writes files with the extension of `path` (".csv" is the

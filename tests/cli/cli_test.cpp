@@ -242,4 +242,19 @@ TEST_F(Cli, HelpExplainsEveryCommand) {
   EXPECT_TRUE(c.out.startsWith("usage: wendrel-cli calc FILE [--steps N]"));
 }
 
+// Every subcommand reads its arguments alike: its own help, and an unknown
+// option named as it was typed.
+TEST_F(Cli, EverySubcommandHasHelpAndNamesAnUnknownOption) {
+  for (const char* command :
+       {"analyze", "calc", "export", "import", "info", "render", "resave", "trace"}) {
+    SCOPED_TRACE(command);
+    const Result help = RunCli({command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith(QByteArray("usage: wendrel-cli ") + command + " "));
+    const Result wrong = RunCli({command, "--fast", "x.net"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.contains("unknown option '--fast'")) << wrong.err.toStdString();
+  }
+}
+
 }  // namespace
