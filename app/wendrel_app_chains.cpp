@@ -128,11 +128,7 @@ void CWendrelApp::OnFileImport() {
         Text(app_text::kImportFailed).arg(QFileInfo(path).fileName(), read.error.Text()));
     return;
   }
-  CDocumentContents contents;
-  contents.net = std::move(read.chain->network);
-  contents.settings = std::move(read.chain->settings);
-  contents.zoom = read.chain->zoom;
-  contents.windowRect = read.chain->window;
+  CDocumentContents contents = TakeDocumentContents(*read.chain);
   m_doc.NewFromContents(contents);
   if (!read.chain->warnings.isEmpty())
     m_prompts->ShowWarning(DialogParent(), read.chain->warnings.join(QLatin1Char('\n')));

@@ -44,11 +44,7 @@ int RunImport(const QStringList& args) {
   for (const QString& w : read.chain->warnings) PrintWarning("import", w);
 
   // The editor's own saving, into a document of its own.
-  CDocumentContents contents;
-  contents.net = std::move(read.chain->network);
-  contents.settings = read.chain->settings;
-  contents.zoom = read.chain->zoom;
-  contents.windowRect = read.chain->window;
+  CDocumentContents contents = TakeDocumentContents(*read.chain);
   CWendrelDoc doc;
   doc.NewFromContents(contents);
   QString error;

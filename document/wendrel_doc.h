@@ -235,6 +235,9 @@ class CWendrelDoc : public QObject, public CCmdTarget {
   void TakeContents(CDocumentContents& read);
   // The main window takes the size of the rectangle read.
   void ResizeHostWindow();
+  // After new contents were taken: the window's size, their computation
+  // and the signals that make every listener start afresh.
+  void ShowNewContents();
   bool SelectionHolds(NodeHandle node) const { return m_selNodes.contains(node); }
 
   IDocumentHost* m_host = nullptr;

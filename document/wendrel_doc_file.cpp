@@ -130,7 +130,8 @@ bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error,
     });
     while (!done.load(std::memory_order_acquire)) {
       const size_t all = total;
-      tick(all ? std::min(1.0, static_cast<double>(progress.load()) / static_cast<double>(all)) : 0.0);
+      tick(all ? std::min(1.0, static_cast<double>(progress.load()) / static_cast<double>(all))
+               : 0.0);
       std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
     reader.join();
@@ -155,15 +156,7 @@ bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error,
   read.reset();
   SetPathName(path);
   SetModifiedFlag(false);
-  ResizeHostWindow();
-  // The drawing shows at once; the results follow.
-  m_journal.TouchCurrentState();
-  StartComputation();
-  // The view's initial update, with the size, zoom and picture read.
-  emit documentReset();
-  EmitContentsChanged();
-  emit settingsChanged();
-  emit zoomChanged();
+  ShowNewContents();
   return true;
 }
 
@@ -172,9 +165,15 @@ void CWendrelDoc::NewFromContents(CDocumentContents& contents) {
   TakeContents(contents);
   SetPathName(QString());
   SetModifiedFlag(true);
+  ShowNewContents();
+}
+
+void CWendrelDoc::ShowNewContents() {
   ResizeHostWindow();
+  // The drawing shows at once; the results follow.
   m_journal.TouchCurrentState();
   StartComputation();
+  // The view's initial update, with the size, zoom and picture read.
   emit documentReset();
   EmitContentsChanged();
   emit settingsChanged();

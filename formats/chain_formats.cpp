@@ -75,6 +75,15 @@ std::span<const ChainFormat> ChainFormats() {
   return kFormats;
 }
 
+CDocumentContents TakeDocumentContents(ImportedChain& chain) {
+  CDocumentContents contents;
+  contents.net = std::move(chain.network);
+  contents.settings = std::move(chain.settings);
+  contents.zoom = chain.zoom;
+  contents.windowRect = chain.window;
+  return contents;
+}
+
 QString ChainFormatNames() {
   QStringList names;
   for (const ChainFormat& f : kFormats) names << QString::fromLatin1(f.name);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "chain_file.h"
+#include "network_file.h"
 
 // One format of the table: its name on the command line, the extensions it
 // is known by (the first is the one it writes), and how it reads and writes.
@@ -21,6 +22,10 @@ struct ChainFormat {
 
 // edges, matrix, prism, dot, json.
 std::span<const ChainFormat> ChainFormats();
+// An imported chain as the contents a new document takes
+// (CWendrelDoc::NewFromContents); its network is moved out.
+CDocumentContents TakeDocumentContents(ImportedChain& chain);
+
 // Their names, as a list for messages: "edges, matrix, prism, dot, json".
 QString ChainFormatNames();
 // By name; null when there is none of that name.

@@ -6,8 +6,8 @@
 
 #include "chain_formats.h"
 #include "formats_fixtures.h"
-#include "propagate.h"
 #include "network_file.h"
+#include "propagate.h"
 #include "wendrel_doc.h"
 
 namespace {
@@ -56,11 +56,7 @@ TEST(RoundTrip, NetThroughJsonKeepsEveryByte) {
   ASSERT_TRUE(read.Ok()) << read.error.Text().toStdString();
   EXPECT_TRUE(read.chain->warnings.size() == 1);  // rows that are not probabilities
 
-  CDocumentContents contents;
-  contents.net = std::move(read.chain->network);
-  contents.settings = read.chain->settings;
-  contents.zoom = read.chain->zoom;
-  contents.windowRect = read.chain->window;
+  CDocumentContents contents = TakeDocumentContents(*read.chain);
   CWendrelDoc copy;
   copy.NewFromContents(contents);
   EXPECT_EQ(copy.SaveToBuffer().toHex(), net.toHex());
