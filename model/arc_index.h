@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -24,11 +25,18 @@ static_assert(std::is_trivially_copyable_v<IndexItem>);
 // one block, so a hub with very many arcs added in any order stays cheap.
 // The blocks a network copy builds borrow one array the network owns, which
 // spares an allocation per node; a block copies itself out before it grows.
+// Every node has two of these, most of them small or empty: the index itself
+// is one block's worth of bytes, and only an index that outgrows one block
+// allocates its list of blocks.
 class ArcIndex {
   struct Block {
     IndexItem* items = nullptr;
     uint32_t size = 0;
     uint32_t capacity = 0;  // 0: borrowed, the network owns the items
+  };
+  struct Many {
+    std::vector<Block> blocks;
+    size_t size = 0;
   };
 
  public:
@@ -76,11 +84,11 @@ class ArcIndex {
 
   const_iterator begin() const { return {Blocks(), 0}; }
   const_iterator end() const { return {Blocks() + BlockCount(), 0}; }
-  size_t size() const { return m_size; }
-  bool empty() const { return m_size == 0; }
+  size_t size() const { return IsMany() ? AsMany()->size : m_one.size; }
+  bool empty() const { return size() == 0; }
 
   const_iterator find(NodeHandle key) const {
-    if (m_size == 0) return end();
+    if (empty()) return end();
     const Block* block = Blocks() + BlockFor(key);
     const uint32_t pos = LowerBound(*block, key);
     if (pos == block->size || block->items[pos].first != key) return end();
@@ -96,9 +104,15 @@ class ArcIndex {
   // Blocks beyond this size split.
   static constexpr uint32_t kBlockMax = 256;
 
-  const Block* Blocks() const { return m_many.empty() ? &m_one : m_many.data(); }
-  Block* Blocks() { return m_many.empty() ? &m_one : m_many.data(); }
-  size_t BlockCount() const { return m_many.empty() ? (m_one.size ? 1 : 0) : m_many.size(); }
+  // While the index has one block, m_one is that block. Once it has more,
+  // m_one.capacity is kMany and m_one.items holds the address of its Many.
+  static constexpr uint32_t kMany = UINT32_MAX;
+  bool IsMany() const { return m_one.capacity == kMany; }
+  Many* AsMany() const { return reinterpret_cast<Many*>(m_one.items); }
+
+  const Block* Blocks() const { return IsMany() ? AsMany()->blocks.data() : &m_one; }
+  Block* Blocks() { return IsMany() ? AsMany()->blocks.data() : &m_one; }
+  size_t BlockCount() const { return IsMany() ? AsMany()->blocks.size() : (m_one.size ? 1 : 0); }
 
   static uint32_t LowerBound(const Block& block, NodeHandle key) {
     const IndexItem* it =
@@ -143,21 +157,25 @@ class ArcIndex {
     uint32_t pos = LowerBound(*block, key);
     if (pos < block->size && block->items[pos].first == key) return false;
     if (block->size >= kBlockMax) {
-      m_many.reserve(std::max<size_t>(m_many.size() + 1, 2));
-      if (m_many.size() == 0) {
-        m_many.push_back(m_one);
-        m_one = Block{};
+      if (!IsMany()) {
+        auto many = std::make_unique<Many>();
+        many->blocks.reserve(2);
+        many->blocks.push_back(m_one);
+        many->size = m_one.size;
+        m_one = {reinterpret_cast<IndexItem*>(many.release()), 0, kMany};
       }
-      block = &m_many[b];
+      std::vector<Block>& blocks = AsMany()->blocks;
+      blocks.reserve(blocks.size() + 1);
+      block = &blocks[b];
       Block fresh;
       Reserve(fresh, kBlockMax);
-      if (b + 1 == m_many.size() && pos == block->size) {
+      if (b + 1 == blocks.size() && pos == block->size) {
         // Appending in key order: start a fresh block rather than leave two
         // half-full ones behind.
         fresh.items[0] = {key, arc};
         fresh.size = 1;
-        m_many.push_back(fresh);
-        ++m_size;
+        blocks.push_back(fresh);
+        ++AsMany()->size;
         return true;
       }
       const uint32_t half = block->size / 2;
@@ -165,9 +183,9 @@ class ArcIndex {
       std::memcpy(static_cast<void*>(fresh.items), block->items + half,
                   fresh.size * sizeof(IndexItem));
       block->size = half;
-      m_many.insert(m_many.begin() + static_cast<std::ptrdiff_t>(b) + 1, fresh);
-      if (!(key < m_many[b + 1].items[0].first)) ++b;
-      block = &m_many[b];
+      blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(b) + 1, fresh);
+      if (!(key < blocks[b + 1].items[0].first)) ++b;
+      block = &blocks[b];
       pos = LowerBound(*block, key);
     }
     Reserve(*block, block->size + 1);
@@ -175,12 +193,12 @@ class ArcIndex {
                  (block->size - pos) * sizeof(IndexItem));
     block->items[pos] = {key, arc};
     ++block->size;
-    ++m_size;
+    if (IsMany()) ++AsMany()->size;
     return true;
   }
 
   bool Erase(NodeHandle key) {
-    if (m_size == 0) return false;
+    if (empty()) return false;
     const size_t b = BlockFor(key);
     Block& block = Blocks()[b];
     const uint32_t pos = LowerBound(block, key);
@@ -188,10 +206,19 @@ class ArcIndex {
     std::memmove(static_cast<void*>(block.items + pos), block.items + pos + 1,
                  (block.size - pos - 1) * sizeof(IndexItem));
     --block.size;
-    --m_size;
+    if (!IsMany()) {
+      if (block.size == 0) Free(block);
+      return true;
+    }
+    Many* many = AsMany();
+    --many->size;
     if (block.size == 0) {
       Free(block);
-      if (!m_many.empty()) m_many.erase(m_many.begin() + static_cast<std::ptrdiff_t>(b));
+      many->blocks.erase(many->blocks.begin() + static_cast<std::ptrdiff_t>(b));
+      if (many->blocks.empty()) {
+        delete many;
+        m_one = Block{};
+      }
     }
     return true;
   }
@@ -199,25 +226,29 @@ class ArcIndex {
   // Makes the index borrow `count` items sorted by key without repeats.
   void Borrow(IndexItem* items, uint32_t count) {
     Release();
-    m_size = count;
     if (count <= kBlockMax) {
       m_one = {count ? items : nullptr, count, 0};
       return;
     }
-    m_many.reserve((count + kBlockMax - 1) / kBlockMax);
+    auto many = std::make_unique<Many>();
+    many->size = count;
+    many->blocks.reserve((count + kBlockMax - 1) / kBlockMax);
     for (uint32_t i = 0; i < count; i += kBlockMax)
-      m_many.push_back({items + i, std::min(kBlockMax, count - i), 0});
+      many->blocks.push_back({items + i, std::min(kBlockMax, count - i), 0});
+    m_one = {reinterpret_cast<IndexItem*>(many.release()), 0, kMany};
   }
 
   void Release() {
-    Free(m_one);
-    m_one.size = 0;
-    for (Block& block : m_many) Free(block);
-    m_many.clear();
-    m_size = 0;
+    if (IsMany()) {
+      Many* many = AsMany();
+      for (Block& block : many->blocks) Free(block);
+      delete many;
+    } else {
+      Free(m_one);
+    }
+    m_one = Block{};
   }
 
-  Block m_one;                // the only block while the index is small
-  std::vector<Block> m_many;  // all blocks once it has outgrown one
-  size_t m_size = 0;
+  Block m_one;
 };
+static_assert(sizeof(ArcIndex) == 16);

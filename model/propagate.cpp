@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -458,12 +459,13 @@ struct CPropagationEngine::State {
   std::shared_ptr<const Base> base;
   std::shared_ptr<ScratchPool> scratch = std::make_shared<ScratchPool>();
   size_t arcs = 0;
-  // By place: the node's slot (kNone once removed), how it is stepped, and
-  // its own terms when it has them.
+  // By place: the node's slot (kNone once removed) and how it is stepped;
+  // the terms of the places stepped from their own (few beside the rest, so
+  // kept apart rather than as an array over all places).
   enum : uint8_t { kInBase, kPatchedPlace, kDead };
   std::vector<uint32_t> placeSlot;
   std::vector<uint8_t> placeState;
-  std::vector<std::shared_ptr<const Terms>> terms;
+  std::map<uint32_t, std::shared_ptr<const Terms>> terms;
   std::vector<uint32_t> slotToPlace;
   // By list position: creation number, place and kind.
   std::vector<uint64_t> posSeq;
@@ -611,7 +613,7 @@ void CPropagationEngine::State::Build(const CNetwork& net) {
   base = std::move(tables);
   arcs = m;
   placeState.assign(n, kInBase);
-  terms.assign(n, nullptr);
+  terms.clear();
   excludedBase.clear();
   patched.clear();
   identity = net.Identity();
@@ -667,7 +669,7 @@ bool CPropagationEngine::State::Follow(const CNetwork& net) {
         const uint32_t place = static_cast<uint32_t>(placeSlot.size());
         placeSlot.push_back(c.slot);
         placeState.push_back(kPatchedPlace);
-        terms.push_back(std::make_shared<Terms>());
+        terms[place] = std::make_shared<Terms>();
         patched.insert(place);
         SetSlotPlace(c.slot, place);
         const size_t pos = PositionOf(c.seq);
@@ -684,7 +686,7 @@ bool CPropagationEngine::State::Follow(const CNetwork& net) {
         if (placeState[place] == kInBase) excludedBase.insert(place);
         placeState[place] = kDead;
         patched.erase(place);
-        terms[place] = nullptr;
+        terms.erase(place);
         touched.erase(place);
         const size_t pos = PositionOf(c.seq);
         posSeq.erase(posSeq.begin() + static_cast<std::ptrdiff_t>(pos));
@@ -736,7 +738,7 @@ std::shared_ptr<const PropagationJob> CPropagationEngine::State::MakeJob() const
   }
   d->patchedPlace.assign(patched.begin(), patched.end());
   d->patchedTerms.reserve(patched.size());
-  for (uint32_t p : patched) d->patchedTerms.push_back(terms[p]);
+  for (uint32_t p : patched) d->patchedTerms.push_back(terms.at(p));
   if (!patched.empty())
     d->units.push_back({0, static_cast<uint32_t>(patched.size()), kPatched});
   d->placeOf = posPlace;
@@ -791,7 +793,7 @@ bool CPropagationEngine::MatchesFreshLayout(const CNetwork& network) {
     std::vector<double> outProb;
     std::vector<std::pair<uint32_t, double>> in;
     if (s.placeState[place] == State::kPatchedPlace) {
-      const Terms& t = *s.terms[place];
+      const Terms& t = *s.terms.at(place);
       outProb = t.outProb;
       for (size_t i = 0; i < t.inSource.size(); ++i) in.emplace_back(posOfPlace[t.inSource[i]], t.inProb[i]);
     } else if (s.placeState[place] == State::kInBase && place < s.base->places) {
