@@ -560,53 +560,68 @@ void CPropagationEngine::State::Build(const CNetwork& net) {
     }
   } else {
     // Writing straight to the places touches a different cache line per arc
-    // all over the tables. Both tables are dealt to about a thousand buckets
-    // of neighbouring places in the one walk over the arcs (sequential
-    // streams), and each bucket, small enough to stay in cache, is then
-    // spread to its places' groups, where arc order is kept.
+    // all over the tables. Each table is dealt to about a thousand buckets
+    // of neighbouring places in a walk over the arcs (sequential streams),
+    // and each bucket, small enough to stay in cache, is then spread to its
+    // places' groups, where arc order is kept. The buffer the items are dealt
+    // to holds about half of one table at a time (the places are split in two
+    // where their groups reach half the arcs): four walks over the arcs cost
+    // less than holding buffers as large as the tables beside them while a
+    // large network is being opened.
     const unsigned shift = BucketShift(n);
     const size_t buckets = ((n - 1) >> shift) + 1;
-    std::vector<size_t> outBucket(buckets), inBucket(buckets);
-    for (size_t b = 0; b < buckets; ++b) {
-      outBucket[b] = t.outStart[b << shift];
-      inBucket[b] = t.inStart[b << shift];
-    }
-    struct OutItem {
-      uint32_t node;
+    struct Item {
       double weight;
+      uint32_t node;    // the place whose group receives the item
+      uint32_t source;  // incoming table: the place the arc leaves
     };
-    struct InItem {
-      double weight;
-      uint32_t node;
-      uint32_t source;
+    static_assert(sizeof(Item) == 16);
+    // The first item of bucket b in a table whose group bounds are `start`.
+    const auto firstItem = [&](const uint32_t* start, size_t b) -> size_t {
+      return b < buckets ? start[b << shift] : m;
     };
-    static_assert(sizeof(InItem) == 16);
-    LargeArray<OutItem> outItems(m, false, true);
-    LargeArray<InItem> inItems(m, false, true);
-    for (const ArcEntry& a : arcList) {
-      const uint32_t s = placeOfSlot[a.m_fromSlot];
-      const uint32_t d = placeOfSlot[a.m_toSlot];
-      const double w = a.m_arc.m_prob;
-      outItems[outBucket[s >> shift]++] = {s, w};
-      inItems[inBucket[d >> shift]++] = {w, d, s};
+    const auto splitOf = [&](const uint32_t* start) {
+      size_t b = 0;
+      while (b < buckets && firstItem(start, b) < m / 2) ++b;
+      return b;
+    };
+    const size_t outSplit = splitOf(t.outStart.get()), inSplit = splitOf(t.inStart.get());
+    const size_t capacity =
+        std::max({firstItem(t.outStart.get(), outSplit), m - firstItem(t.outStart.get(), outSplit),
+                  firstItem(t.inStart.get(), inSplit), m - firstItem(t.inStart.get(), inSplit)});
+    LargeArray<Item> items(capacity, false, true);
+    std::vector<size_t> bucket(buckets);
+    // Deals the items of the places in buckets [lo, hi) of one table and
+    // returns how many there are. `item` gives an arc's item, `place` the
+    // place whose group it goes to.
+    const auto deal = [&](const uint32_t* start, size_t lo, size_t hi, auto place, auto item) {
+      const size_t first = firstItem(start, lo);
+      for (size_t b = lo; b < hi; ++b) bucket[b] = firstItem(start, b) - first;
+      const size_t placeLo = lo << shift, placeHi = std::min(hi << shift, n);
+      for (const ArcEntry& a : arcList) {
+        const uint32_t p = place(a);
+        if (p >= placeLo && p < placeHi) items[bucket[p >> shift]++] = item(a, p);
+      }
+      return firstItem(start, hi) - first;
+    };
+    for (const auto& [lo, hi] : {std::pair<size_t, size_t>{0, outSplit}, {outSplit, buckets}}) {
+      const size_t count = deal(
+          t.outStart.get(), lo, hi, [&](const ArcEntry& a) { return placeOfSlot[a.m_fromSlot]; },
+          [](const ArcEntry& a, uint32_t s) { return Item{a.m_arc.m_prob, s, 0}; });
+      for (size_t x = 0; x < count; ++x) t.outProb[outNext[items[x].node]++] = items[x].weight;
     }
-    const auto spreadOut = [&] {
-      for (size_t x = 0; x < m; ++x) t.outProb[outNext[outItems[x].node]++] = outItems[x].weight;
-    };
-    const auto spreadIn = [&] {
-      for (size_t y = 0; y < m; ++y) {
-        const InItem& item = inItems[y];
+    for (const auto& [lo, hi] : {std::pair<size_t, size_t>{0, inSplit}, {inSplit, buckets}}) {
+      const size_t count = deal(
+          t.inStart.get(), lo, hi, [&](const ArcEntry& a) { return placeOfSlot[a.m_toSlot]; },
+          [&](const ArcEntry& a, uint32_t d) {
+            return Item{a.m_arc.m_prob, d, placeOfSlot[a.m_fromSlot]};
+          });
+      for (size_t y = 0; y < count; ++y) {
+        const Item& item = items[y];
         const uint32_t q = inNext[item.node]++;
         t.inSource[q] = item.source;
         t.inProb[q] = item.weight;
       }
-    };
-    if (AutoThreadCount(n + m) > 1) {
-      std::jthread thread(spreadOut);
-      spreadIn();
-    } else {
-      spreadOut();
-      spreadIn();
     }
   }
 
