@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -318,6 +319,34 @@ TEST(Network, IndexesFollowRandomEdits) {
     it = (it->first.first == hub.get() || it->first.second == hub.get()) ? want.erase(it) : ++it;
   EXPECT_EQ(static_cast<size_t>(net.ArcCount()), want.size());
   ExpectIndexesMatchArcs(net);
+}
+
+// A hub's index grows past one block, is emptied arc by arc in random order
+// (blocks merge away until one is left, then none), and grows again.
+TEST(Network, AnIndexEmptiedFromManyBlocksGrowsAgain) {
+  std::mt19937 rng(11);
+  CNetwork net;
+  const NodeHandle hub = Add(net, "hub");
+  std::vector<NodeHandle> others;
+  for (int i = 0; i < 700; ++i) others.push_back(Add(net, std::to_string(i)));
+  for (int round = 0; round < 2; ++round) {
+    std::vector<ArcHandle> arcs;
+    for (const NodeHandle& n : others) {
+      arcs.push_back(net.AddArc(CNetArc{}, hub, n).first);
+      arcs.push_back(net.AddArc(CNetArc{}, n, hub).first);
+    }
+    ASSERT_EQ(hub->m_out.size(), others.size());
+    ASSERT_EQ(hub->m_in.size(), others.size());
+    std::shuffle(arcs.begin(), arcs.end(), rng);
+    for (size_t i = 0; i < arcs.size(); ++i) {
+      net.RemoveArc(arcs[i]);
+      if (i % 97 == 0 || arcs.size() - i < 5) ExpectIndexesMatchArcs(net);
+    }
+    EXPECT_TRUE(hub->m_out.empty());
+    EXPECT_TRUE(hub->m_in.empty());
+    EXPECT_EQ(hub->m_out.begin(), hub->m_out.end());
+    EXPECT_FALSE(net.FindArc(hub, others[0]));
+  }
 }
 
 }  // namespace
