@@ -558,12 +558,15 @@ class Parser {
 
   void Edge(uint32_t g, uint32_t t, uint32_t h, size_t at, bool keyed, std::string_view key) {
     const auto index = static_cast<uint32_t>(m_graph->edges.size());
-    // A strict graph has one edge from a node to another; so has a key.
+    // A strict graph has one edge from a node to another (either way in an
+    // undirected graph); so has a key.
+    const uint32_t low = m_graph->directed ? t : std::min(t, h);
+    const uint32_t high = m_graph->directed ? h : std::max(t, h);
     if (m_strict) {
-      const auto [it, added] = m_pairs.try_emplace(uint64_t{t} << 32 | h, index);
+      const auto [it, added] = m_pairs.try_emplace(uint64_t{low} << 32 | high, index);
       if (!added) return Apply(m_graph->edges[it->second]);
     } else if (keyed) {
-      std::string k = std::to_string(t) + ',' + std::to_string(h) + ',';
+      std::string k = std::to_string(low) + ',' + std::to_string(high) + ',';
       k += key;
       const auto [it, added] = m_keyed.try_emplace(std::move(k), index);
       if (!added) return Apply(m_graph->edges[it->second]);
