@@ -57,7 +57,7 @@ bool IsNameChar(unsigned char c) {
   return IsNameStart(c) || IsDigit(c);
 }
 bool IsSpace(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view lower) {
@@ -197,18 +197,16 @@ class Lexer {
   }
 
   // Only \" is an escape here, and a backslash before a line break joins
-  // the lines; other backslashes stay for the labels' own escapes.
+  // the lines; other backslashes stay for the labels' own escapes. As in
+  // Graphviz, a line break alone between the quotes or escapes around it
+  // is dropped ("\n" as written, with a real line break, is "").
   Token Quoted(Token& t) {
     const size_t n = m_s.size();
     size_t q = m_p + 1;
     bool plain = true;
     while (q < n && m_s[q] != '"') {
-      if (m_s[q] == '\\' && q + 1 < n) {
-        if (m_s[q + 1] == '"' || m_s[q + 1] == '\n') plain = false;
-        q += 2;
-      } else {
-        ++q;
-      }
+      if (m_s[q] == '\\' || m_s[q] == '\n') plain = false;
+      q += m_s[q] == '\\' && q + 1 < n ? 2 : 1;
     }
     if (q >= n)
       throw Refusal{m_p, "syntax error in line " + std::to_string(LineOf(m_s, m_p)) +
@@ -221,18 +219,25 @@ class Lexer {
     } else {
       std::string& out = m_owned->emplace_back();
       out.reserve(inside.size());
-      for (size_t i = 0; i < inside.size(); ++i) {
-        if (inside[i] == '\\' && i + 1 < inside.size()) {
-          const char d = inside[++i];
+      for (size_t i = 0; i < inside.size();) {
+        if (inside[i] == '\\') {
+          const char d = i + 1 < inside.size() ? inside[i + 1] : '\0';
           if (d == '"') {
             out += '"';
+          } else if (d == '\\') {
+            out += "\\\\";
           } else if (d != '\n') {
-            out += '\\';
-            out += d;
+            out += '\\';  // alone: what follows starts a run of its own
+            ++i;
+            continue;
           }
-        } else {
-          out += inside[i];
+          i += 2;
+          continue;
         }
+        const size_t end = std::min(inside.find('\\', i), inside.size());
+        const std::string_view run = inside.substr(i, end - i);
+        if (run != "\n") out += run;
+        i = end;
       }
       t.value = out;
     }
@@ -281,10 +286,11 @@ struct Assignment {
   Id value;
 };
 
-// One end of an edge statement: a node, or every node of a subgraph.
+// One end of an edge statement: nodes listed with commas (`count` of them
+// from `index` in the parser's list), or every node of subgraph `index`.
 struct Operand {
   bool subgraph;
-  uint32_t index;
+  uint32_t index, count;
   size_t at;
 };
 
@@ -393,9 +399,11 @@ class Parser {
         GraphAttribute(g, {id, ReadId()});
         return;
       }
+      m_listed.clear();
       first = NodeOperand(g, id);
     } else if (m_tok.type == Tok::LBrace || k == Keyword::Subgraph) {
       first = SubgraphOperand(g, depth);
+      m_listed.clear();
     } else {
       Refuse(m_tok);
     }
@@ -408,10 +416,12 @@ class Parser {
         const Id id = ReadId();
         m_operands.push_back(NodeOperand(g, id));
       } else if (m_tok.type == Tok::LBrace || m_tok.keyword == Keyword::Subgraph) {
-        // The subgraph's statements reuse the operand list: keep this one's.
+        // The subgraph's statements reuse the operand lists: keep this one's.
         std::vector<Operand> mine = std::move(m_operands);
+        std::vector<uint32_t> listed = std::move(m_listed);
         const Operand sub = SubgraphOperand(g, depth);
         m_operands = std::move(mine);
+        m_listed = std::move(listed);
         m_operands.push_back(sub);
       } else {
         Refuse(m_tok);
@@ -420,11 +430,17 @@ class Parser {
     m_assignments.clear();
     AttributeLists();
     if (m_operands.size() == 1) {
-      // A node's own attributes; those after a lone subgraph apply to nothing.
-      if (m_operands[0].subgraph) return;
-      DotNode& node = m_graph->nodes[m_operands[0].index];
-      for (const Assignment& a : m_assignments)
-        if (const int slot = NodeSlot(a.name.value); slot >= 0) node.values[slot] = AddValue(a);
+      // The nodes' own attributes; those after a lone subgraph apply to
+      // nothing.
+      const Operand& o = m_operands[0];
+      if (o.subgraph) return;
+      for (const Assignment& a : m_assignments) {
+        const int slot = NodeSlot(a.name.value);
+        if (slot < 0) continue;
+        const uint32_t value = AddValue(a);
+        for (uint32_t i = o.index; i < o.index + o.count; ++i)
+          m_graph->nodes[m_listed[i]].values[slot] = value;
+      }
       return;
     }
     Edges(g);
@@ -446,14 +462,24 @@ class Parser {
     }
   }
 
+  // A node, or nodes separated by commas, from the ID already read.
   Operand NodeOperand(uint32_t g, const Id& id) {
-    const uint32_t node = NodeNamed(g, id.value);
+    const Operand o{false, static_cast<uint32_t>(m_listed.size()), 0, id.at};
+    m_listed.push_back(NodeNamed(g, id.value));
     // Ports (a:p, a:p:compass) say where an edge meets the node: not kept.
     for (int ports = 0; ports < 2 && m_tok.type == Tok::Colon; ++ports) {
       Advance();
       ReadId();
     }
-    return {false, node, id.at};
+    while (m_tok.type == Tok::Comma) {
+      Advance();
+      m_listed.push_back(NodeNamed(g, ReadId().value));
+      for (int ports = 0; ports < 2 && m_tok.type == Tok::Colon; ++ports) {
+        Advance();
+        ReadId();
+      }
+    }
+    return {o.subgraph, o.index, static_cast<uint32_t>(m_listed.size()) - o.index, o.at};
   }
 
   Operand SubgraphOperand(uint32_t g, int depth) {
@@ -476,7 +502,7 @@ class Parser {
     Advance();
     Statements(sub, depth + 1);
     Advance();  // the closing brace
-    return {true, sub, open.start};
+    return {true, sub, 0, open.start};
   }
 
   uint32_t NewSubgraph(uint32_t parent) {
@@ -549,7 +575,7 @@ class Parser {
   void NodesOf(const Operand& o, std::vector<uint32_t>* out) const {
     out->clear();
     if (!o.subgraph) {
-      out->push_back(o.index);
+      out->assign(m_listed.begin() + o.index, m_listed.begin() + o.index + o.count);
       return;
     }
     *out = m_subs[o.index].members;
@@ -558,18 +584,30 @@ class Parser {
 
   void Edge(uint32_t g, uint32_t t, uint32_t h, size_t at, bool keyed, std::string_view key) {
     const auto index = static_cast<uint32_t>(m_graph->edges.size());
-    // A strict graph has one edge from a node to another (either way in an
-    // undirected graph); so has a key.
-    const uint32_t low = m_graph->directed ? t : std::min(t, h);
-    const uint32_t high = m_graph->directed ? h : std::max(t, h);
-    if (m_strict) {
-      const auto [it, added] = m_pairs.try_emplace(uint64_t{low} << 32 | high, index);
-      if (!added) return Apply(m_graph->edges[it->second]);
-    } else if (keyed) {
-      std::string k = std::to_string(low) + ',' + std::to_string(high) + ',';
+    // An edge named by a key is the same edge when named again (either way
+    // in an undirected graph). A strict graph has one edge from a node to
+    // another: one without a key merges into it (either way in an
+    // undirected graph); one with a new key is dropped when the graph it is
+    // made in holds such an edge already.
+    const uint64_t pair = uint64_t{t} << 32 | h;
+    if (keyed) {
+      std::string k = std::to_string(m_graph->directed ? t : std::min(t, h)) + ',' +
+                      std::to_string(m_graph->directed ? h : std::max(t, h)) + ',';
       k += key;
       const auto [it, added] = m_keyed.try_emplace(std::move(k), index);
-      if (!added) return Apply(m_graph->edges[it->second]);
+      if (!added) return Merge(g, it->second);
+      if (m_strict && HoldsPair(g, pair)) {
+        m_keyed.erase(it);
+        return;
+      }
+    } else if (m_strict) {
+      auto it = m_pairs.find(pair);
+      if (it == m_pairs.end() && !m_graph->directed) it = m_pairs.find(uint64_t{h} << 32 | t);
+      if (it != m_pairs.end()) return Merge(g, it->second);
+    }
+    if (m_strict) {
+      m_pairs.try_emplace(pair, index);
+      JoinPair(g, pair);
     }
     DotEdge& e = m_graph->edges.emplace_back();
     e.tail = t;
@@ -577,6 +615,26 @@ class Parser {
     e.at = at;
     for (int a = 0; a < kDotEdgeAttributes; ++a) e.values[a] = Default(g, a, false);
     Apply(e);
+  }
+
+  // An edge named again in graph `g` takes the statement's attributes and
+  // is in g from then on.
+  void Merge(uint32_t g, uint32_t edge) {
+    DotEdge& e = m_graph->edges[edge];
+    Apply(e);
+    if (m_strict) JoinPair(g, uint64_t{e.tail} << 32 | e.head);
+  }
+
+  // The (tail, head) pairs of the edges each subgraph holds, for a strict
+  // graph; the root holds them all.
+  void JoinPair(uint32_t g, uint64_t pair) {
+    if (m_subPairs.size() < m_subs.size()) m_subPairs.resize(m_subs.size());
+    for (uint32_t s = g; s != 0; s = m_subs[s].parent)
+      if (!m_subPairs[s].insert(pair).second) break;
+  }
+  bool HoldsPair(uint32_t g, uint64_t pair) const {
+    if (g == 0) return m_pairs.count(pair) > 0;
+    return g < m_subPairs.size() && m_subPairs[g].count(pair) > 0;
   }
 
   void Apply(DotEdge& e) const {
@@ -618,10 +676,12 @@ class Parser {
   std::unordered_set<uint64_t> m_membership;
   std::unordered_map<std::string, uint32_t> m_namedSubs;
   std::unordered_map<uint64_t, uint32_t> m_pairs;
+  std::vector<std::unordered_set<uint64_t>> m_subPairs;
   std::unordered_map<std::string, uint32_t> m_keyed;
   // The statement being read.
   std::vector<Assignment> m_assignments;
   std::vector<Operand> m_operands;
+  std::vector<uint32_t> m_listed;  // the nodes of the statement's lists
   std::vector<std::pair<int, uint32_t>> m_edgeValues;
   std::vector<uint32_t> m_tails, m_heads;
 };
