@@ -375,6 +375,13 @@ class Parser {
     const Keyword k = m_tok.type == Tok::Id ? m_tok.keyword : Keyword::None;
     if (k == Keyword::Graph || k == Keyword::Node || k == Keyword::Edge) {
       Advance();
+      // "node name = [...]" names the list for a macro Graphviz does not
+      // implement: the list is a plain one.
+      if (IsId()) {
+        ReadId();
+        if (m_tok.type != Tok::Equals) Refuse(m_tok);
+        Advance();
+      }
       if (m_tok.type != Tok::LBracket) Refuse(m_tok);
       m_assignments.clear();
       AttributeLists();
