@@ -162,8 +162,8 @@ DotRead ReadGraph(std::string_view text) {
   for (const DotNode& n : graph.nodes) {
     CNetNode node;
     const std::string_view label = graph.Value(n.values[kDotLabel]).text;
-    node.m_name = n.values[kDotLabel] && label != "\\N" ? DecodeLabel(label, n.id)
-                                                         : std::string(n.id);
+    node.m_name =
+        n.values[kDotLabel] && label != "\\N" ? DecodeLabel(label, n.id) : std::string(n.id);
     if (IsPlainText(graph.Value(n.values[kDotShape]).text)) {
       node.m_kind = NODE_COMMENT;
     } else if (graph.Value(n.values[kDotStyle]).text.find("filled") != std::string_view::npos) {
@@ -173,9 +173,8 @@ DotRead ReadGraph(std::string_view text) {
     if (n.values[kDotPos]) {
       const DotValue& pos = graph.Value(n.values[kDotPos]);
       if (!ParsePoint(pos.text, &r.x, &r.y))
-        return DotFailed(ErrorAt(text, pos.at,
-                                 Text(formats_text::kDotBadPosition)
-                                     .arg(Quoted(n.id), Quoted(pos.text))));
+        return DotFailed(ErrorAt(
+            text, pos.at, Text(formats_text::kDotBadPosition).arg(Quoted(n.id), Quoted(pos.text))));
       r.placed = true;
     }
     r.handle = chain.network.AddNode(std::move(node));
@@ -219,9 +218,8 @@ DotRead ReadGraph(std::string_view text) {
     if (!value) value = e.values[kDotEdgeLabel];
     const std::string_view tail = graph.nodes[e.tail].id, head = graph.nodes[e.head].id;
     if (!value)
-      return DotFailed(ErrorAt(text, e.at,
-                               Text(formats_text::kDotNoProbability)
-                                   .arg(Quoted(tail), Quoted(head))));
+      return DotFailed(ErrorAt(
+          text, e.at, Text(formats_text::kDotNoProbability).arg(Quoted(tail), Quoted(head))));
     const DotValue& written = graph.Value(value);
     const std::optional<double> p = ParseNumber(written.text);
     if (!p)
@@ -233,8 +231,8 @@ DotRead ReadGraph(std::string_view text) {
     if (e.values[kDotVariable]) arc.m_var = graph.Value(e.values[kDotVariable]).text;
     arc.m_color = ParseColor(graph.Value(e.values[kDotColor]).text);
     if (!chain.network.AddArc(arc, nodes[e.tail].handle, nodes[e.head].handle).second)
-      return DotFailed(ErrorAt(text, e.at,
-                               Text(formats_text::kDuplicatePair).arg(Quoted(tail), Quoted(head))));
+      return DotFailed(
+          ErrorAt(text, e.at, Text(formats_text::kDuplicatePair).arg(Quoted(tail), Quoted(head))));
   }
   DotRead done;
   done.result.chain = std::move(chain);

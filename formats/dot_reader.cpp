@@ -107,18 +107,30 @@ class Lexer {
       return t;
     };
     switch (c) {
-      case '{': return single(Tok::LBrace);
-      case '}': return single(Tok::RBrace);
-      case '[': return single(Tok::LBracket);
-      case ']': return single(Tok::RBracket);
-      case '=': return single(Tok::Equals);
-      case ';': return single(Tok::Semicolon);
-      case ',': return single(Tok::Comma);
-      case ':': return single(Tok::Colon);
-      case '+': return single(Tok::Plus);
-      case '"': return Quoted(t);
-      case '<': return Html(t);
-      default: break;
+      case '{':
+        return single(Tok::LBrace);
+      case '}':
+        return single(Tok::RBrace);
+      case '[':
+        return single(Tok::LBracket);
+      case ']':
+        return single(Tok::RBracket);
+      case '=':
+        return single(Tok::Equals);
+      case ';':
+        return single(Tok::Semicolon);
+      case ',':
+        return single(Tok::Comma);
+      case ':':
+        return single(Tok::Colon);
+      case '+':
+        return single(Tok::Plus);
+      case '"':
+        return Quoted(t);
+      case '<':
+        return Html(t);
+      default:
+        break;
     }
     if (c == '-' && m_p + 1 < n && (m_s[m_p + 1] == '>' || m_s[m_p + 1] == '-')) {
       t.type = Tok::EdgeOp;
@@ -534,8 +546,7 @@ class Parser {
   // The node of that name, made in graph `g` when it is new: it then takes
   // g's defaults. A node named again keeps its values.
   uint32_t NodeNamed(uint32_t g, std::string_view id) {
-    const auto [it, added] =
-        m_ids.try_emplace(id, static_cast<uint32_t>(m_graph->nodes.size()));
+    const auto [it, added] = m_ids.try_emplace(id, static_cast<uint32_t>(m_graph->nodes.size()));
     if (added) {
       DotNode& node = m_graph->nodes.emplace_back();
       node.id = id;
@@ -701,7 +712,8 @@ bool ReadDotGraph(std::string_view text, DotGraph* graph, FormatError* error) {
     Parser(text, graph).Run();
     return true;
   } catch (const Refusal& r) {
-    *error = ErrorAt(text, r.at, Text(formats_text::kDotSyntax).arg(QString::fromStdString(r.message)));
+    *error =
+        ErrorAt(text, r.at, Text(formats_text::kDotSyntax).arg(QString::fromStdString(r.message)));
     return false;
   }
 }

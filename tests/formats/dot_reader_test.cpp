@@ -60,7 +60,7 @@ void PrintTo(const Seen& s, std::ostream* os) {
 
 constexpr const char* kNodeNames[kDotNodeAttributes] = {"label", "shape", "style", "pos"};
 constexpr const char* kEdgeNames[kDotEdgeAttributes] = {"probability", "label", "variable",
-                                                         "color"};
+                                                        "color"};
 
 // What the import read through Graphviz before it had a reader of its own.
 Seen ByGraphviz(const std::string& text) {
@@ -275,10 +275,10 @@ class RandomDot {
   int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
   std::string Id() {
-    static const char* const kIds[] = {
-        "a",     "b",         "c",          "n1",      "_x",    "12",    "-3.5",
-        ".5",    "\"a\"",     "\"q r\"",    "\"a\\\"b\"", "\"node\"", "<h<i>>", "é",
-        "\"s\" + \"t\"", "\"l\\\nm\"", "B",      "\"\""};
+    static const char* const kIds[] = {"a",          "b",        "c",      "n1",    "_x",
+                                       "12",         "-3.5",     ".5",     "\"a\"", "\"q r\"",
+                                       "\"a\\\"b\"", "\"node\"", "<h<i>>", "é",     "\"s\" + \"t\"",
+                                       "\"l\\\nm\"", "B",        "\"\""};
     return kIds[Pick(std::size(kIds))];
   }
 
@@ -287,8 +287,8 @@ class RandomDot {
     if (name == "shape") return Pick(2) ? "plaintext" : "box";
     if (name == "style") return Pick(2) ? "filled" : "\"bold,filled\"";
     if (name == "key") return Pick(2) ? "1" : "2";
-    static const char* const kValues[] = {"x", "0.5", "\"0.25\"", "\"\"", "\"\\N\"", "<b>",
-                                          "\"#FF0000\"", "\"a\" + \"b\""};
+    static const char* const kValues[] = {"x",       "0.5", "\"0.25\"",    "\"\"",
+                                          "\"\\N\"", "<b>", "\"#FF0000\"", "\"a\" + \"b\""};
     return kValues[Pick(std::size(kValues))];
   }
 
@@ -297,8 +297,8 @@ class RandomDot {
     // Keys of a strict graph's edges in subgraphs can leave Graphviz with
     // two edges between the same nodes, which the import refuses as a
     // duplicate either way; the reader does not follow which it keeps.
-    static const char* const kEdge[] = {"probability", "label", "variable", "color",
-                                        "weight",      "key"};
+    static const char* const kEdge[] = {"probability", "label",  "variable",
+                                        "color",       "weight", "key"};
     const int lists = 1 + Pick(2);
     for (int l = 0; l < lists; ++l) {
       m_tokens.push_back("[");
@@ -386,11 +386,15 @@ class RandomDot {
   void Break() {
     const size_t at = static_cast<size_t>(Pick(static_cast<int>(m_tokens.size())));
     switch (Pick(3)) {
-      case 0: m_tokens.erase(m_tokens.begin() + static_cast<std::ptrdiff_t>(at)); break;
-      case 1: m_tokens.insert(m_tokens.begin() + static_cast<std::ptrdiff_t>(at), m_tokens[at]); break;
+      case 0:
+        m_tokens.erase(m_tokens.begin() + static_cast<std::ptrdiff_t>(at));
+        break;
+      case 1:
+        m_tokens.insert(m_tokens.begin() + static_cast<std::ptrdiff_t>(at), m_tokens[at]);
+        break;
       default: {
-        static const char* const kStray[] = {"{", "}", "[", "]", "=", ";", ",", ":", "+",
-                                             "-", "<", ">", "\"", "->", "--", "@"};
+        static const char* const kStray[] = {"{", "}", "[", "]", "=",  ";",  ",",  ":",
+                                             "+", "-", "<", ">", "\"", "->", "--", "@"};
         m_tokens.insert(m_tokens.begin() + static_cast<std::ptrdiff_t>(at), kStray[Pick(16)]);
       }
     }
