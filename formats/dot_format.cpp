@@ -1,19 +1,16 @@
 // Graphviz DOT: states with names and positions, comments as plain text,
-// arcs as the editor labels them. Read through Graphviz's own parser.
+// arcs as the editor labels them.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include <cgraph.h>
-
 #include "chain_formats.h"
 #include "chain_rows.h"
-#include "graphviz_session.h"
+#include "dot_reader.h"
 #include "import_support.h"
 #include "net_draw.h"
 #include "text_scan.h"
@@ -67,8 +64,8 @@ std::string ColorText(int32_t color) {
 }
 
 // "#rrggbb" (an alpha may follow) as 0x00BBGGRR; other colours are black.
-int32_t ParseColor(const char* text) {
-  if (!text || text[0] != '#' || std::strlen(text) < 7) return 0;
+int32_t ParseColor(std::string_view text) {
+  if (text.size() < 7 || text[0] != '#') return 0;
   uint32_t rgb = 0;
   for (int i = 1; i <= 6; ++i) {
     const char c = text[i];
@@ -86,87 +83,8 @@ int32_t ParseColor(const char* text) {
   return static_cast<int32_t>((rgb >> 16) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16));
 }
 
-// Where the last run of an error of Graphviz's parser is: "... in line N
-// near 'X'", with the column of X in that line when it is there.
-FormatError SyntaxError(std::string_view text, const std::string& messages) {
-  std::string message = messages;
-  // The first error, without Graphviz's "Error: " and the line break.
-  if (const size_t at = message.find("rror: "); at != std::string::npos)
-    message = message.substr(at + 6);
-  if (const size_t nl = message.find('\n'); nl != std::string::npos) message.resize(nl);
-  FormatError e;
-  std::smatch m;
-  static const std::regex where(R"(in line (\d+)(?: near '(.*)')?)");
-  if (std::regex_search(message, m, where)) {
-    e.line = std::stoi(m[1].str());
-    size_t start = 0;
-    for (int l = 1; l < e.line && start != std::string_view::npos; ++l) {
-      start = text.find('\n', start);
-      if (start != std::string_view::npos) ++start;
-    }
-    if (start != std::string_view::npos && m[2].matched && !m[2].str().empty()) {
-      const size_t end = std::min(text.find('\n', start), text.size());
-      const size_t near = text.substr(start, end - start).find(m[2].str());
-      if (near != std::string_view::npos) LineColumn(text, start + near, &e.line, &e.column);
-    }
-  }
-  e.message = Text(formats_text::kDotSyntax).arg(QString::fromStdString(message));
-  return e;
-}
-
-std::string RegexEscape(std::string_view s) {
-  std::string out;
-  for (const char c : s) {
-    if (std::strchr(R"(\^$.|?*+()[]{}/)", c)) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
-// Graphviz keeps no places for what it read: an error about an attribute or
-// an edge is placed at the `occurrence`th match of `pattern` in the text,
-// when it is there.
-FormatError ErrorNear(std::string_view text, const std::string& pattern, int occurrence,
-                      const QString& message) {
-  const std::regex re(pattern);
-  auto it = std::cregex_iterator(text.data(), text.data() + text.size(), re);
-  for (int k = 1; it != std::cregex_iterator() && k < occurrence; ++k) ++it;
-  if (it == std::cregex_iterator()) return {0, 0, message, {}};
-  return ErrorAt(text, static_cast<size_t>(it->position(0)), message);
-}
-
-std::string IdPattern(std::string_view id) {
-  return "\"?" + RegexEscape(id) + "\"?";
-}
-
-struct GraphCloser {
-  void operator()(Agraph_t* g) const { agclose(g); }
-};
-
-const char* Attribute(void* object, const char* name) {
-  const char* v = agget(object, const_cast<char*>(name));
-  return v && *v ? v : nullptr;
-}
-
-// An attribute looked up once for all nodes or all edges of a graph.
-class AttributeOf {
- public:
-  AttributeOf(Agraph_t* g, int kind, const char* name)
-      : m_sym(agattr(g, kind, const_cast<char*>(name), nullptr)) {}
-  // The value, or null when it is not set (or set to nothing).
-  const char* operator()(void* object) const {
-    if (!m_sym) return nullptr;
-    const char* v = agxget(object, m_sym);
-    return v && *v ? v : nullptr;
-  }
-
- private:
-  Agsym_t* m_sym;
-};
-
 // "x,y" with an optional "!" (pinned), in points.
-bool ParsePoint(const char* text, double* x, double* y) {
-  std::string_view s(text);
+bool ParsePoint(std::string_view s, double* x, double* y) {
   if (s.ends_with('!')) s.remove_suffix(1);
   const size_t comma = s.find(',');
   if (comma == std::string_view::npos) return false;
@@ -183,16 +101,15 @@ int32_t Rounded(double v) {
                                                  std::numeric_limits<int32_t>::max()));
 }
 
-bool IsPlainText(const char* shape) {
-  return shape && (std::strcmp(shape, "plaintext") == 0 || std::strcmp(shape, "plain") == 0 ||
-                   std::strcmp(shape, "none") == 0);
+bool IsPlainText(std::string_view shape) {
+  return shape == "plaintext" || shape == "plain" || shape == "none";
 }
 
 }  // namespace
 
 namespace {
 
-// The graph as read, before its layout: Graphviz is done with it by then.
+// The graph as read, before its layout.
 struct DotRead {
   ImportResult result;
   std::vector<bool> positioned;
@@ -206,20 +123,18 @@ DotRead DotFailed(FormatError error) {
 }
 
 DotRead ReadGraph(std::string_view text) {
-  const std::string source(text);  // Graphviz reads up to a NUL
-
-  GraphvizSession session;
-  const std::unique_ptr<Agraph_t, GraphCloser> graph(agmemread(source.c_str()));
-  if (!graph) return DotFailed(SyntaxError(text, session.Messages()));
-  Agraph_t* g = graph.get();
-  if (!agisdirected(g))
-    return DotFailed(ErrorNear(text, R"(\bgraph\b)", 1, Text(formats_text::kDotUndirected)));
+  DotGraph graph;
+  FormatError syntax;
+  if (!ReadDotGraph(text, &graph, &syntax)) return DotFailed(std::move(syntax));
+  if (!graph.directed)
+    return DotFailed(ErrorAt(text, graph.keywordAt, Text(formats_text::kDotUndirected)));
 
   // The drawing area, when the file has one: Graphviz's y points up.
   bool hasArea = false;
   double llx = 0, lly = 0, urx = 0, ury = 0;
-  if (const char* bb = Attribute(g, "bb")) {
-    std::string_view s(bb);
+  if (graph.bb) {
+    const DotValue& bb = graph.Value(graph.bb);
+    std::string_view s = bb.text;
     double v[4];
     int k = 0;
     for (; k < 4 && !s.empty(); ++k) {
@@ -230,40 +145,39 @@ DotRead ReadGraph(std::string_view text) {
       s.remove_prefix(std::min(comma + 1, s.size()));
     }
     if (k != 4 || !s.empty())
-      return DotFailed(ErrorNear(text, "bb", 1, Text(formats_text::kDotBadBox).arg(Quoted(bb))));
+      return DotFailed(ErrorAt(text, bb.at, Text(formats_text::kDotBadBox).arg(Quoted(bb.text))));
     llx = v[0], lly = v[1], urx = v[2], ury = v[3];
     hasArea = true;
   }
 
   ImportedChain chain;
   struct Read {
-    Agnode_t* node;
     NodeHandle handle;
     bool placed;
     double x, y;
   };
   std::vector<Read> nodes;
-  const AttributeOf nodeLabel(g, AGNODE, "label"), nodeShape(g, AGNODE, "shape"),
-      nodeStyle(g, AGNODE, "style"), nodePos(g, AGNODE, "pos");
-  for (Agnode_t* n = agfstnode(g); n; n = agnxtnode(g, n)) {
-    const std::string id = agnameof(n);
+  nodes.reserve(graph.nodes.size());
+  std::string name;
+  for (const DotNode& n : graph.nodes) {
     CNetNode node;
-    const char* label = nodeLabel(n);
-    node.m_name = label && std::strcmp(label, "\\N") != 0 ? DecodeLabel(label, id) : id;
-    if (IsPlainText(nodeShape(n))) {
+    const std::string_view label = graph.Value(n.values[kDotLabel]).text;
+    node.m_name =
+        n.values[kDotLabel] && label != "\\N" ? DecodeLabel(label, n.id) : std::string(n.id);
+    if (IsPlainText(graph.Value(n.values[kDotShape]).text)) {
       node.m_kind = NODE_COMMENT;
-    } else if (const char* style = nodeStyle(n)) {
-      if (std::strstr(style, "filled")) node.m_kind = NODE_INITIAL;
+    } else if (graph.Value(n.values[kDotStyle]).text.find("filled") != std::string_view::npos) {
+      node.m_kind = NODE_INITIAL;
     }
-    Read r{n, {}, false, 0, 0};
-    if (const char* pos = nodePos(n)) {
-      if (!ParsePoint(pos, &r.x, &r.y))
-        return DotFailed(
-            ErrorNear(text, "pos\\s*=\\s*\"?" + RegexEscape(pos), 1,
-                      Text(formats_text::kDotBadPosition).arg(Quoted(id), Quoted(pos))));
+    Read r{{}, false, 0, 0};
+    if (n.values[kDotPos]) {
+      const DotValue& pos = graph.Value(n.values[kDotPos]);
+      if (!ParsePoint(pos.text, &r.x, &r.y))
+        return DotFailed(ErrorAt(
+            text, pos.at, Text(formats_text::kDotBadPosition).arg(Quoted(n.id), Quoted(pos.text))));
       r.placed = true;
     }
-    r.handle = chain.network.AddNode(node);
+    r.handle = chain.network.AddNode(std::move(node));
     nodes.push_back(r);
   }
   if (!hasArea) {
@@ -298,44 +212,27 @@ DotRead ReadGraph(std::string_view text) {
   }
 
   // Arcs in the order the file gives them.
-  std::vector<std::pair<Agedge_t*, std::pair<size_t, size_t>>> edges;
-  std::vector<size_t> indexOf;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const size_t seq = AGSEQ(nodes[i].node);
-    if (indexOf.size() <= seq) indexOf.resize(seq + 1);
-    indexOf[seq] = i;
-  }
-  for (Agnode_t* n = agfstnode(g); n; n = agnxtnode(g, n))
-    for (Agedge_t* e = agfstout(g, n); e; e = agnxtout(g, e))
-      edges.push_back({e, {indexOf[AGSEQ(agtail(e))], indexOf[AGSEQ(aghead(e))]}});
-  std::sort(edges.begin(), edges.end(),
-            [](const auto& a, const auto& b) { return AGSEQ(a.first) < AGSEQ(b.first); });
-  const AttributeOf edgeProbability(g, AGEDGE, "probability"), edgeLabel(g, AGEDGE, "label"),
-      edgeVariable(g, AGEDGE, "variable"), edgeColor(g, AGEDGE, "color");
-  for (const auto& [e, ends] : edges) {
-    if (ends.first == ends.second) continue;  // the diagonal is the remainder
-    const char* attr = "probability";
-    const char* value = edgeProbability(e);
-    if (!value) value = edgeLabel(e), attr = "label";
-    const auto tail = [e = e] { return std::string(agnameof(agtail(e))); };
-    const auto head = [e = e] { return std::string(agnameof(aghead(e))); };
+  for (const DotEdge& e : graph.edges) {
+    if (e.tail == e.head) continue;  // the diagonal is the remainder
+    uint32_t value = e.values[kDotProbability];
+    if (!value) value = e.values[kDotEdgeLabel];
+    const std::string_view tail = graph.nodes[e.tail].id, head = graph.nodes[e.head].id;
     if (!value)
-      return DotFailed(
-          ErrorNear(text, IdPattern(tail()) + "\\s*->\\s*" + IdPattern(head()), 1,
-                    Text(formats_text::kDotNoProbability).arg(Quoted(tail()), Quoted(head()))));
-    const std::optional<double> p = ParseNumber(value);
+      return DotFailed(ErrorAt(
+          text, e.at, Text(formats_text::kDotNoProbability).arg(Quoted(tail), Quoted(head))));
+    const DotValue& written = graph.Value(value);
+    const std::optional<double> p = ParseNumber(written.text);
     if (!p)
-      return DotFailed(ErrorNear(text, std::string(attr) + "\\s*=\\s*\"?" + RegexEscape(value), 1,
-                                 Text(formats_text::kDotBadProbability)
-                                     .arg(Quoted(tail()), Quoted(head()), Quoted(value))));
+      return DotFailed(ErrorAt(text, written.at,
+                               Text(formats_text::kDotBadProbability)
+                                   .arg(Quoted(tail), Quoted(head), Quoted(written.text))));
     CNetArc arc;
     arc.m_prob = *p;
-    if (const char* var = edgeVariable(e)) arc.m_var = var;
-    arc.m_color = ParseColor(edgeColor(e));
-    if (!chain.network.AddArc(arc, nodes[ends.first].handle, nodes[ends.second].handle).second)
+    if (e.values[kDotVariable]) arc.m_var = graph.Value(e.values[kDotVariable]).text;
+    arc.m_color = ParseColor(graph.Value(e.values[kDotColor]).text);
+    if (!chain.network.AddArc(arc, nodes[e.tail].handle, nodes[e.head].handle).second)
       return DotFailed(
-          ErrorNear(text, IdPattern(tail()) + "\\s*->\\s*" + IdPattern(head()), 2,
-                    Text(formats_text::kDuplicatePair).arg(Quoted(tail()), Quoted(head()))));
+          ErrorAt(text, e.at, Text(formats_text::kDuplicatePair).arg(Quoted(tail), Quoted(head))));
   }
   DotRead done;
   done.result.chain = std::move(chain);
