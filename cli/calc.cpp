@@ -24,19 +24,13 @@ int RunCalc(const QStringList& args) {
     doc.Settings().m_iterations = steps;
     doc.Recalculate();
   }
-  // Written out a block at a time: the table of a large network need not
-  // sit in memory beside the network.
-  constexpr qsizetype kFlushAt = 1 << 20;
   QByteArray out = "index,kind,name,probability,time\n";
   int index = 0;
   for (const NodeEntry& e : doc.GetNetwork().Nodes()) {
     const CNetNode& n = e.m_node;
     out += QByteArray::number(index++) + ',' + QByteArray::number(n.m_kind) + ',' +
            CsvField(n.m_name) + ',' + FormatDouble(n.m_prob) + ',' + FormatDouble(n.m_time) + '\n';
-    if (out.size() >= kFlushAt) {
-      Print(out);
-      out.clear();
-    }
+    PrintWhenFull(out);
   }
   Print(out);
   return CLI_EXIT_OK;

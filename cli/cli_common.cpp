@@ -16,6 +16,13 @@ void Print(const QByteArray& utf8) {
   std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
 }
 
+void PrintWhenFull(QByteArray& out) {
+  constexpr qsizetype kFlushAt = 1 << 20;
+  if (out.size() < kFlushAt) return;
+  Print(out);
+  out.clear();
+}
+
 void PrintFileError(const QString& path, const QString& message) {
   std::fprintf(stderr, "wendrel-cli: %s: %s\n", path.toLocal8Bit().constData(),
                message.toUtf8().constData());

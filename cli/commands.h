@@ -65,3 +65,6 @@ int PrintCommandHelp(const char* command);
 QByteArray FormatDouble(double v);
 // UTF-8 to standard output.
 void Print(const QByteArray& utf8);
+// Prints `out` and empties it once it holds a megabyte: a long table is
+// written as it is made instead of sitting in memory beside the network.
+void PrintWhenFull(QByteArray& out);

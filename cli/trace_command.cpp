@@ -98,13 +98,9 @@ int RunTrace(const QStringList& args) {
   std::vector<std::string> names;
   for (const int32_t position : chosen) names.push_back(nodes[position]->m_name);
   QByteArray out = TraceCsvHeader(names);
-  constexpr qsizetype kFlushAt = 1 << 20;
   PropagateTrace(net, steps, chosen, [&out](int32_t step, std::span<const double> values) {
     AppendTraceCsvRow(out, step, values);
-    if (out.size() >= kFlushAt) {
-      Print(out);
-      out.clear();
-    }
+    PrintWhenFull(out);
     return true;
   });
   Print(out);

@@ -2,7 +2,6 @@
 // arcs as the editor labels them.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -158,7 +157,6 @@ DotRead ReadGraph(std::string_view text) {
   };
   std::vector<Read> nodes;
   nodes.reserve(graph.nodes.size());
-  std::string name;
   for (const DotNode& n : graph.nodes) {
     CNetNode node;
     const std::string_view label = graph.Value(n.values[kDotLabel]).text;
@@ -177,7 +175,7 @@ DotRead ReadGraph(std::string_view text) {
             text, pos.at, Text(formats_text::kDotBadPosition).arg(Quoted(n.id), Quoted(pos.text))));
       r.placed = true;
     }
-    r.handle = chain.network.AddNode(std::move(node));
+    r.handle = chain.network.AddNode(node);
     nodes.push_back(r);
   }
   if (!hasArea) {

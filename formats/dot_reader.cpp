@@ -81,10 +81,12 @@ Keyword KeywordOf(std::string_view name) {
   return Keyword::None;
 }
 
-int LineOf(std::string_view text, size_t offset) {
+// A syntax error at `offset`, worded as Graphviz words it: the line, then
+// `detail` (" near 'X'", " scanning ...").
+[[noreturn]] void RefuseAt(std::string_view text, size_t offset, std::string_view detail) {
   int line = 0, column = 0;
   LineColumn(text, offset, &line, &column);
-  return line;
+  throw Refusal{offset, "syntax error in line " + std::to_string(line) + std::string(detail)};
 }
 
 class Lexer {
@@ -166,8 +168,7 @@ class Lexer {
       } else if (c == '/' && m_p + 1 < n && m_s[m_p + 1] == '*') {
         const size_t close = m_s.find("*/", m_p + 2);
         if (close == std::string_view::npos)
-          throw Refusal{m_p, "syntax error in line " + std::to_string(LineOf(m_s, m_p)) +
-                                 " scanning a /*...*/ comment (missing '*/'?)"};
+          RefuseAt(m_s, m_p, " scanning a /*...*/ comment (missing '*/'?)");
         m_p = close + 2;
       } else {
         return;
@@ -220,9 +221,7 @@ class Lexer {
       if (m_s[q] == '\\' || m_s[q] == '\n') plain = false;
       q += m_s[q] == '\\' && q + 1 < n ? 2 : 1;
     }
-    if (q >= n)
-      throw Refusal{m_p, "syntax error in line " + std::to_string(LineOf(m_s, m_p)) +
-                             " scanning a quoted string (missing endquote?)"};
+    if (q >= n) RefuseAt(m_s, m_p, " scanning a quoted string (missing endquote?)");
     const std::string_view inside = m_s.substr(m_p + 1, q - m_p - 1);
     t.type = Tok::Id;
     t.kind = IdKind::Quoted;
@@ -269,9 +268,7 @@ class Lexer {
         break;
       }
     }
-    if (q >= n)
-      throw Refusal{m_p, "syntax error in line " + std::to_string(LineOf(m_s, m_p)) +
-                             " scanning a HTML string (missing '>'? bad nesting?)"};
+    if (q >= n) RefuseAt(m_s, m_p, " scanning a HTML string (missing '>'? bad nesting?)");
     t.type = Tok::Id;
     t.kind = IdKind::Html;
     t.value = m_s.substr(m_p + 1, q - m_p - 1);
@@ -344,15 +341,12 @@ class Parser {
   };
 
   [[noreturn]] void Refuse(const Token& t) const {
-    std::string message = "syntax error in line " + std::to_string(LineOf(m_text, t.start));
-    if (t.type != Tok::End) {
-      // Graphviz names a string by its closing quote or bracket.
-      std::string_view near = m_text.substr(t.start, t.end - t.start);
-      if (t.type == Tok::Id && t.kind == IdKind::Quoted) near = "\"";
-      if (t.type == Tok::Id && t.kind == IdKind::Html) near = ">";
-      message += " near '" + std::string(near) + "'";
-    }
-    throw Refusal{t.start, message};
+    if (t.type == Tok::End) RefuseAt(m_text, t.start, {});
+    // Graphviz names a string by its closing quote or bracket.
+    std::string_view near = m_text.substr(t.start, t.end - t.start);
+    if (t.type == Tok::Id && t.kind == IdKind::Quoted) near = "\"";
+    if (t.type == Tok::Id && t.kind == IdKind::Html) near = ">";
+    RefuseAt(m_text, t.start, " near '" + std::string(near) + "'");
   }
 
   void Advance() { m_tok = m_lexer.Next(); }
@@ -512,11 +506,8 @@ class Parser {
     }
     if (m_tok.type != Tok::LBrace) Refuse(m_tok);
     if (depth >= kDotMaxNesting) {
-      Refusal r{m_tok.start, {}};
-      r.message = "syntax error in line " + std::to_string(LineOf(m_text, m_tok.start)) +
-                  " near '{': subgraphs nested more than " + std::to_string(kDotMaxNesting) +
-                  " deep";
-      throw r;
+      RefuseAt(m_text, m_tok.start,
+               " near '{': subgraphs nested more than " + std::to_string(kDotMaxNesting) + " deep");
     }
     Advance();
     Statements(sub, depth + 1);

@@ -460,8 +460,8 @@ struct CPropagationEngine::State {
   std::shared_ptr<ScratchPool> scratch = std::make_shared<ScratchPool>();
   size_t arcs = 0;
   // By place: the node's slot (kNone once removed) and how it is stepped;
-  // the terms of the places stepped from their own (few beside the rest, so
-  // kept apart rather than as an array over all places).
+  // the terms of the places stepped from their own, in place order (few
+  // beside the rest, so kept apart rather than as an array over all places).
   enum : uint8_t { kInBase, kPatchedPlace, kDead };
   std::vector<uint32_t> placeSlot;
   std::vector<uint8_t> placeState;
@@ -472,7 +472,6 @@ struct CPropagationEngine::State {
   std::vector<uint32_t> posPlace;
   std::vector<int32_t> posKind;
   std::set<uint32_t> excludedBase;  // places of the base tables not stepped from them
-  std::set<uint32_t> patched;       // places stepped from their own terms
 
   void Build(const CNetwork& net);
   bool Follow(const CNetwork& net);
@@ -630,7 +629,6 @@ void CPropagationEngine::State::Build(const CNetwork& net) {
   placeState.assign(n, kInBase);
   terms.clear();
   excludedBase.clear();
-  patched.clear();
   identity = net.Identity();
   logPos = net.LogEnd();
 }
@@ -665,7 +663,6 @@ void CPropagationEngine::State::Relayout(const CNetwork& net, uint32_t place) {
   terms[place] = std::move(t);
   if (placeState[place] == kInBase && place < base->places) excludedBase.insert(place);
   placeState[place] = kPatchedPlace;
-  patched.insert(place);
 }
 
 // Replays the network's changes since the last look. False when laying the
@@ -685,7 +682,6 @@ bool CPropagationEngine::State::Follow(const CNetwork& net) {
         placeSlot.push_back(c.slot);
         placeState.push_back(kPatchedPlace);
         terms[place] = std::make_shared<Terms>();
-        patched.insert(place);
         SetSlotPlace(c.slot, place);
         const size_t pos = PositionOf(c.seq);
         posSeq.insert(posSeq.begin() + static_cast<std::ptrdiff_t>(pos), c.seq);
@@ -700,7 +696,6 @@ bool CPropagationEngine::State::Follow(const CNetwork& net) {
         placeSlot[place] = kNone;
         if (placeState[place] == kInBase) excludedBase.insert(place);
         placeState[place] = kDead;
-        patched.erase(place);
         terms.erase(place);
         touched.erase(place);
         const size_t pos = PositionOf(c.seq);
@@ -751,11 +746,13 @@ std::shared_ptr<const PropagationJob> CPropagationEngine::State::MakeJob() const
     }
     if (b < e) d->units.push_back({b, e, static_cast<int32_t>(c)});
   }
-  d->patchedPlace.assign(patched.begin(), patched.end());
-  d->patchedTerms.reserve(patched.size());
-  for (uint32_t p : patched) d->patchedTerms.push_back(terms.at(p));
-  if (!patched.empty())
-    d->units.push_back({0, static_cast<uint32_t>(patched.size()), kPatched});
+  d->patchedPlace.reserve(terms.size());
+  d->patchedTerms.reserve(terms.size());
+  for (const auto& [place, own] : terms) {
+    d->patchedPlace.push_back(place);
+    d->patchedTerms.push_back(own);
+  }
+  if (!terms.empty()) d->units.push_back({0, static_cast<uint32_t>(terms.size()), kPatched});
   d->placeOf = posPlace;
   const size_t n = posKind.size();
   d->initial.resize(n);
