@@ -11,17 +11,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QSaveFile>
-#include <QSvgGenerator>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include "file_access.h"
 #include "plot_decimation.h"
+#include "plot_image_dialog.h"
+#include "plot_legend.h"
+#include "plot_svg.h"
 #include "texts_doc.h"
 #include "texts_plot.h"
 #include "trace_csv.h"
@@ -39,23 +39,24 @@ QString CannotSave(const QString& reason) {
   return message;
 }
 
-// Ten colours far apart; the next ten curves repeat them dashed, the rest
-// dotted.
-constexpr QRgb kCurveColors[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,
-                                 0x8c564b, 0xe377c2, 0x7f7f7f, 0xbcbd22, 0x17becf};
-
 // The dock's contents: tall enough at first for the legend of ten curves.
 class PlotBody : public QWidget {
  public:
   QSize sizeHint() const override { return QSize(560, 280); }
 };
 
-QPen CurvePen(size_t index) {
-  constexpr size_t colors = std::size(kCurveColors);
-  QPen pen(QColor::fromRgb(kCurveColors[index % colors]));
-  pen.setWidthF(1.5);
-  pen.setStyle(index < colors ? Qt::SolidLine : index < 2 * colors ? Qt::DashLine : Qt::DotLine);
-  return pen;
+// The plot's texts in an SVG: the y-axis labels end at the axis, the
+// legend's names start beside their lines, the rest are centred.
+SvgAnchorRule PlotAnchors(const CPlotChart& chart) {
+  const QRectF plot = chart.mapRectToScene(chart.plotArea());
+  return [plot](const QGraphicsItem& item) {
+    if (item.data(CPlotLegend::kLeftAlignedKey).toBool()) return SvgTextAnchor::Start;
+    const QRectF box = item.sceneBoundingRect();
+    const bool turned = item.sceneTransform().type() > QTransform::TxScale;
+    if (!turned && box.right() <= plot.left() && box.bottom() > plot.top() - box.height())
+      return SvgTextAnchor::End;
+    return SvgTextAnchor::Middle;
+  };
 }
 
 }  // namespace
@@ -64,23 +65,7 @@ CPlotPanel::CPlotPanel(CWendrelDoc& doc, QWidget* parent)
     : QDockWidget(Text(plot_text::kTitle), parent), m_doc(doc) {
   setObjectName(QStringLiteral("plotPanel"));
 
-  m_chart = new QChart;
-  m_chart->legend()->setAlignment(Qt::AlignRight);
-  QFont legendFont = m_chart->legend()->font();
-  legendFont.setPointSizeF(legendFont.pointSizeF() * 0.85);
-  m_chart->legend()->setFont(legendFont);
-  m_chart->setMargins(QMargins(4, 4, 4, 4));
-  m_axisX = new QValueAxis(m_chart);
-  m_axisX->setTitleText(Text(plot_text::kAxisSteps));
-  m_axisX->setLabelFormat(QStringLiteral("%.0f"));
-  m_axisY = new QValueAxis(m_chart);
-  m_axisY->setTitleText(Text(plot_text::kAxisProbability));
-  m_axisY->setLabelFormat(QStringLiteral("%.3g"));
-  m_chart->addAxis(m_axisX, Qt::AlignBottom);
-  m_chart->addAxis(m_axisY, Qt::AlignLeft);
-  m_axisX->setRange(0, 1);
-  m_axisY->setRange(0, 1);
-
+  m_chart = new CPlotChart;
   m_view = new QChartView(m_chart);  // owns the chart
   m_view->setObjectName(QStringLiteral("plotView"));
   m_view->setRenderHint(QPainter::Antialiasing);
@@ -126,7 +111,7 @@ bool CPlotPanel::IsCurrent() const {
 
 QString CPlotPanel::DisplayName(const PlotState& state) {
   if (!state.name.empty()) return QString::fromStdString(state.name);
-  return Text(plot_text::kUnnamedState).arg(state.number);
+  return Text(plot_text::kUnnamedState).arg(state.position);
 }
 
 void CPlotPanel::showEvent(QShowEvent* event) {
@@ -180,38 +165,17 @@ void CPlotPanel::Arrived(uint64_t key, std::shared_ptr<const TraceResult> result
 }
 
 void CPlotPanel::ShowCurves() {
-  m_chart->removeAllSeries();
-  double low = 0, high = 1;
+  std::vector<PlotCurve> curves;
   int32_t steps = 1;
   if (m_result) {
     const size_t columns = m_result->Columns();
     const size_t rows = static_cast<size_t>(m_result->steps) + 1;
-    steps = std::max(m_result->steps, 1);
-    bool any = false;
-    for (size_t c = 0; c < columns; ++c) {
-      const QList<QPointF> points =
-          DecimateCurve(m_result->values.data() + c, columns, rows, kDrawnRuns);
-      for (const QPointF& p : points) {
-        low = any ? std::min(low, p.y()) : p.y();
-        high = any ? std::max(high, p.y()) : p.y();
-        any = true;
-      }
-      auto* series = new QLineSeries;
-      series->setName(DisplayName(m_states[c]));
-      series->setPen(CurvePen(c));
-      series->replace(points);
-      m_chart->addSeries(series);
-      series->attachAxis(m_axisX);
-      series->attachAxis(m_axisY);
-    }
-    // From 0 (or below, for a chain whose rows are no probabilities) to
-    // the highest value, so that small probabilities are not flat.
-    low = std::min(low, 0.0);
-    if (!any || !(high > low)) high = low + 1;
+    steps = m_result->steps;
+    for (size_t c = 0; c < columns; ++c)
+      curves.push_back({DisplayName(m_states[c]), CPlotChart::CurvePen(c),
+                        DecimateCurve(m_result->values.data() + c, columns, rows, kDrawnRuns)});
   }
-  m_axisX->setRange(0, steps);
-  m_axisY->setRange(low, high);
-  m_axisY->applyNiceNumbers();
+  m_chart->SetCurves(std::move(curves), steps);
 }
 
 QString CPlotPanel::StatusText() const {
@@ -240,27 +204,39 @@ QMenu* CPlotPanel::CreateContextMenu(QWidget* parent) {
   // Only what the document shows now is saved: not the curves of before a
   // change whose run is still under way.
   const bool ready = m_result && IsCurrent();
-  struct Item {
-    const char* text;
-    const char* filter;
-    const char* extension;
-    bool (CPlotPanel::*save)(const QString&, QString*) const;
-  };
-  const Item items[] = {
-      {plot_text::kSavePng, plot_text::kPngFilter, "png", &CPlotPanel::SavePng},
-      {plot_text::kSaveSvg, plot_text::kSvgFilter, "svg", &CPlotPanel::SaveSvg},
-      {plot_text::kSaveCsv, plot_text::kCsvFilter, "csv", &CPlotPanel::SaveCsv},
-  };
-  for (const Item& item : items) {
-    QAction* action = menu->addAction(Text(item.text));
+  const auto add = [&](const char* text, std::function<void()> save) {
+    QAction* action = menu->addAction(Text(text));
     action->setEnabled(ready);
-    const QString filter = Text(item.filter);
-    const QString extension = QString::fromLatin1(item.extension);
-    const auto save = item.save;
-    connect(action, &QAction::triggered, this,
-            [this, filter, extension, save] { SaveWithPrompt(filter, extension, save); });
-  }
+    connect(action, &QAction::triggered, this, std::move(save));
+  };
+  add(plot_text::kSavePng, [this] {
+    const std::optional<QSize> size = AskImageSize();
+    if (!size) return;
+    SaveWithPrompt(
+        Text(plot_text::kPngFilter), QStringLiteral("png"),
+        [this, size](const QString& path, QString* error) { return SavePng(path, *size, error); });
+  });
+  add(plot_text::kSaveSvg, [this] {
+    SaveWithPrompt(Text(plot_text::kSvgFilter), QStringLiteral("svg"),
+                   [this](const QString& path, QString* error) { return SaveSvg(path, error); });
+  });
+  add(plot_text::kSaveCsv, [this] {
+    SaveWithPrompt(Text(plot_text::kCsvFilter), QStringLiteral("csv"),
+                   [this](const QString& path, QString* error) { return SaveCsv(path, error); });
+  });
   return menu;
+}
+
+std::optional<QSize> CPlotPanel::AskImageSize() {
+  CPlotImageSizeDialog dialog(DefaultImageSize(), this);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.ChosenSize();
+}
+
+QSize CPlotPanel::DefaultImageSize() const {
+  return m_view->size()
+      .boundedTo(QSize(CPlotImageSizeDialog::kLargest, CPlotImageSizeDialog::kLargest))
+      .expandedTo(QSize(CPlotImageSizeDialog::kSmallest, CPlotImageSizeDialog::kSmallest));
 }
 
 void CPlotPanel::ShowContextMenu(const QPoint& at) {
@@ -276,7 +252,7 @@ QString CPlotPanel::SuggestedPath(const QString& extension) const {
 }
 
 void CPlotPanel::SaveWithPrompt(const QString& filter, const QString& extension,
-                                bool (CPlotPanel::*save)(const QString&, QString*) const) {
+                                const std::function<bool(const QString&, QString*)>& save) {
   const QString caption = Text(plot_text::kSaveCaption);
   const QString suggestion = SuggestedPath(extension);
   QString path = m_askName ? m_askName(caption, suggestion, filter)
@@ -286,7 +262,7 @@ void CPlotPanel::SaveWithPrompt(const QString& filter, const QString& extension,
   QString error;
   // A million steps make a CSV of some 200 MB: a second or two.
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool saved = (this->*save)(path, &error);
+  const bool saved = save(path, &error);
   QApplication::restoreOverrideCursor();
   if (saved) return;
   if (m_showError)
@@ -296,11 +272,13 @@ void CPlotPanel::SaveWithPrompt(const QString& filter, const QString& extension,
 }
 
 bool CPlotPanel::SavePng(const QString& path, QString* error) const {
+  return SavePng(path, DefaultImageSize(), error);
+}
+
+bool CPlotPanel::SavePng(const QString& path, QSize size, QString* error) const {
   QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!m_view->grab().save(&buffer, "PNG")) {
-    *error = CannotSave(QString());
+  if (!RenderPng(size, &bytes)) {
+    *error = CannotSave(Text(TEXT_DOC_OUT_OF_MEMORY));
     return false;
   }
   QString reason;
@@ -309,24 +287,30 @@ bool CPlotPanel::SavePng(const QString& path, QString* error) const {
   return false;
 }
 
-bool CPlotPanel::SaveSvg(const QString& path, QString* error) const {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
+bool CPlotPanel::RenderPng(QSize size, QByteArray* png) const {
+  // A copy of the chart laid out at that size, so that the dock stays as it is.
+  CPlotPicture picture(*m_chart, size);
+  QImage image(size, QImage::Format_RGB32);
+  if (image.isNull()) return false;
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  picture.Scene().render(&painter, QRectF(image.rect()), picture.Rect(), Qt::IgnoreAspectRatio);
+  painter.end();
+  QBuffer buffer(png);
   buffer.open(QIODevice::WriteOnly);
-  const QSize size = m_view->size();
-  QSvgGenerator svg;
-  svg.setOutputDevice(&buffer);
-  svg.setSize(size);
-  svg.setViewBox(QRect(QPoint(0, 0), size));
-  svg.setTitle(windowTitle());
-  QPainter painter;
-  if (!painter.begin(&svg)) {
+  return image.save(&buffer, "PNG");
+}
+
+bool CPlotPanel::SaveSvg(const QString& path, QString* error) const {
+  const QSize size = DefaultImageSize();
+  CPlotPicture picture(*m_chart, size);
+  QByteArray bytes;
+  if (!SceneToSvg(picture.Scene(), picture.Rect(), size, windowTitle(),
+                  PlotAnchors(picture.Chart()), &bytes)) {
     *error = CannotSave(QString());
     return false;
   }
-  // The scene itself, so that the curves stay lines rather than pixels.
-  m_view->scene()->render(&painter, QRectF(QPointF(0, 0), size), m_view->sceneRect());
-  painter.end();
   QString reason;
   if (WriteWholeFile(path, bytes, &reason)) return true;
   *error = CannotSave(reason);

@@ -3,21 +3,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QDockWidget>
 #include <QString>
 #include <QTimer>
 
+#include "plot_chart.h"
 #include "plot_states.h"
 #include "trace_runner.h"
 
 class CWendrelDoc;
-class QChart;
 class QChartView;
 class QLabel;
 class QMenu;
-class QValueAxis;
 
 // A dock window with the probability of some states over the steps 0..N of
 // the propagation (N the settings' step count): of the selected states, or
@@ -62,7 +62,7 @@ class CPlotPanel : public QDockWidget {
   const std::vector<PlotState>& States() const { return m_states; }
   bool IsCurrent() const;
   bool IsComputing() const { return m_runner.IsRunning(); }
-  QChart* Chart() const { return m_chart; }
+  CPlotChart* Chart() const { return m_chart; }
   QChartView* ChartView() const { return m_view; }
   // The line under the plot: computing, the states left out, a failure.
   QString StatusText() const;
@@ -70,12 +70,18 @@ class CPlotPanel : public QDockWidget {
   // The context menu's items, for the plot as it is now (the caller owns it).
   QMenu* CreateContextMenu(QWidget* parent);
   // The files of the context menu. False: `error` receives the message.
+  // The PNG picture is of `size` pixels (the menu asks it), or of the size
+  // of the plot in the dock.
+  bool SavePng(const QString& path, QSize size, QString* error) const;
   bool SavePng(const QString& path, QString* error) const;
   bool SaveSvg(const QString& path, QString* error) const;
   bool SaveCsv(const QString& path, QString* error) const;
 
-  // The legend's name of a state.
+  // The legend's name of a state: its own, or for a state without one its
+  // number as the analysis gives it (its place in the node list).
   static QString DisplayName(const PlotState& state);
+  // The size a picture has unless another is chosen: the plot's in the dock.
+  QSize DefaultImageSize() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -92,7 +98,10 @@ class CPlotPanel : public QDockWidget {
   void ShowContextMenu(const QPoint& at);
   // Asks for a file name with `filter` and saves with `save`.
   void SaveWithPrompt(const QString& filter, const QString& extension,
-                      bool (CPlotPanel::*save)(const QString&, QString*) const);
+                      const std::function<bool(const QString&, QString*)>& save);
+  // Asks the size of a PNG picture; nothing when cancelled.
+  std::optional<QSize> AskImageSize();
+  bool RenderPng(QSize size, QByteArray* png) const;
   QString SuggestedPath(const QString& extension) const;
 
   CWendrelDoc& m_doc;
@@ -109,10 +118,8 @@ class CPlotPanel : public QDockWidget {
   size_t m_wanted = 0;
   bool m_outOfMemory = false;
 
-  QChart* m_chart = nullptr;
+  CPlotChart* m_chart = nullptr;
   QChartView* m_view = nullptr;
-  QValueAxis* m_axisX = nullptr;
-  QValueAxis* m_axisY = nullptr;
   QLabel* m_status = nullptr;
   SaveNamePrompt m_askName;
   ErrorSink m_showError;

@@ -11,18 +11,16 @@ std::vector<PlotState> ChoosePlotStates(const CNetwork& net, const std::set<Node
   std::vector<PlotState> chosen;
   size_t count = 0;
   uint32_t position = 0;
-  int32_t number = 0;
   for (const NodeEntry& e : net.Nodes()) {
     if (e.m_node.m_kind < NODE_COMMENT) {
       const bool take = anySelected ? selected.contains(NodeHandle(const_cast<NodeEntry*>(&e)))
                                     : count < whenNone;
       if (take) {
-        if (chosen.size() < limit) chosen.push_back({position, number, e.m_node.m_name});
+        if (chosen.size() < limit) chosen.push_back({position, e.m_node.m_name});
         ++count;
       } else if (!anySelected) {
         break;  // the first states are all there are to take
       }
-      ++number;
     }
     ++position;
   }

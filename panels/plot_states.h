@@ -10,8 +10,9 @@
 
 // A state the plot follows.
 struct PlotState {
-  uint32_t position = 0;  // in the node list, comments counted
-  int32_t number = 0;     // among the states, from 0, as the exports number them
+  // Its place in the node list, comments counted: the number the analysis
+  // panel and wendrel-cli give it, and the one its legend shows.
+  uint32_t position = 0;
   std::string name;
 };
 

@@ -14,6 +14,8 @@ inline constexpr const char* kNoStates = "状態がありません";
 // More states were selected than the plot holds.
 inline constexpr const char* kFirstOfSelected =
     "選択された %1 状態のうち、最初の %2 状態を表示しています";
+// The legend's last place when not every curve has one.
+inline constexpr const char* kMoreCurves = "ほか %1 本";
 inline constexpr const char* kOutOfMemory = "ﾒﾓﾘが不足しているため表示できません。";
 
 // The context menu and its file dialogs.
@@ -24,5 +26,10 @@ inline constexpr const char* kSaveCaption = "名前を付けて保存";
 inline constexpr const char* kPngFilter = "PNG 画像 (*.png)";
 inline constexpr const char* kSvgFilter = "SVG 画像 (*.svg)";
 inline constexpr const char* kCsvFilter = "CSV (*.csv)";
+// The size of a PNG picture, asked before it is saved.
+inline constexpr const char* kImageSizeCaption = "画像の大きさ";
+inline constexpr const char* kImageWidth = "横(&H)";
+inline constexpr const char* kImageHeight = "縦(&V)";
+inline constexpr const char* kPixels = " ﾋﾟｸｾﾙ";
 
 }  // namespace plot_text
