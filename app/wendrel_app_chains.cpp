@@ -129,6 +129,10 @@ void CWendrelApp::OnFileImport() {
     return;
   }
   CDocumentContents contents = TakeDocumentContents(*read.chain);
+  // The window stays as the user has it, whatever the file says or the
+  // drawing's size would suggest: only the drawing area, which the chain
+  // brought along, changes. An empty rectangle leaves the window alone.
+  contents.windowRect = CRect();
   m_doc.NewFromContents(contents);
   if (!read.chain->warnings.isEmpty())
     m_prompts->ShowWarning(DialogParent(), read.chain->warnings.join(QLatin1Char('\n')));

@@ -10,6 +10,7 @@
 #include <gvc.h>
 
 #include "graphviz_session.h"
+#include "net_draw.h"
 
 // The layout engines are linked in, so that no plugin configuration of the
 // installed Graphviz is needed at run time.
@@ -30,6 +31,18 @@ constexpr size_t kLayeredArcsPerNode = 3;
 constexpr size_t kForceNodes = 2000;
 constexpr size_t kForceArcsPerNode = 10;
 constexpr double kMaxScaled = 32767;  // the view's largest scaled side
+// The drawing's label font: 8 units a byte of code page 932 (16 for a
+// full-width character), and a line 17 high; a little more for both, so
+// that no two labels touch.
+constexpr int kByteWidth = 8;
+constexpr int kLabelHeight = 18;
+constexpr int kLabelGap = 2;
+// Blocks of at most this many nodes and arcs get room for their arcs'
+// labels; larger ones would only grow, since their arcs cross anyway.
+constexpr size_t kSpreadItems = 3000;
+// Blocks of at most this many nodes and arcs may have single nodes moved.
+constexpr size_t kNudgeItems = 600;
+constexpr int kNudgeRounds = 4;
 
 // The room a node takes around its position: a state's square with its
 // label "name(0.00)" on the right, or a comment's text.
@@ -50,6 +63,161 @@ Room NodeRoom(const CNetNode& node) {
 
 int32_t ToCoordinate(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
+}
+
+// An arc between two nodes of the block, by their places in it, with the
+// width of its label.
+struct BlockArc {
+  uint32_t from, to;
+  int labelWidth;
+};
+
+int ArcLabelWidth(const CNetArc& arc) {
+  return kByteWidth * Cp932Length(ArcLabelText(arc)) + 1;
+}
+
+// A rectangle of the drawing, in 64 bits: a node's room or an arc's label.
+struct Box {
+  int64_t left, top, right, bottom;
+  bool room;
+};
+
+// Two rooms that meet weigh more than any number of labels: no label is
+// worth states drawn over each other.
+constexpr size_t kRoomClash = 1 << 20;
+
+// The pairs of boxes that overlap or come within kLabelGap of each other,
+// weighed, counted up to `limit`.
+size_t CountOverlaps(std::vector<Box>& boxes, size_t limit) {
+  std::sort(boxes.begin(), boxes.end(), [](const Box& a, const Box& b) { return a.left < b.left; });
+  size_t count = 0;
+  for (size_t i = 0; i < boxes.size() && count < limit; ++i)
+    for (size_t j = i + 1; j < boxes.size() && boxes[j].left < boxes[i].right + kLabelGap; ++j)
+      if (boxes[j].top < boxes[i].bottom + kLabelGap &&
+          boxes[i].top < boxes[j].bottom + kLabelGap) {
+        count += boxes[i].room && boxes[j].room ? kRoomClash : 1;
+        if (count >= limit) break;
+      }
+  return count;
+}
+
+// Where the labels of a block's arcs fall for given node positions, and
+// how many of them cover another label or a node's room.
+class LabelCover {
+ public:
+  LabelCover(const std::vector<Room>& rooms, const std::vector<BlockArc>& arcs)
+      : m_rooms(rooms), m_arcs(arcs) {}
+
+  size_t Count(const std::vector<int64_t>& x, const std::vector<int64_t>& y, size_t limit) {
+    m_boxes.clear();
+    const size_t n = m_rooms.size();
+    m_at.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      m_at[i] = {static_cast<int32_t>(x[i]), static_cast<int32_t>(y[i])};
+      const Room& r = m_rooms[i];
+      m_boxes.push_back({x[i] + r.left, y[i] + r.top, x[i] + r.right, y[i] + r.bottom, true});
+    }
+    for (const BlockArc& a : m_arcs) {
+      const CPoint p = ArcLabelPoint(m_at[a.from], m_at[a.to]);
+      m_boxes.push_back(
+          {p.x, p.y, int64_t{p.x} + a.labelWidth, int64_t{p.y} + kLabelHeight, false});
+    }
+    return CountOverlaps(m_boxes, limit);
+  }
+
+ private:
+  const std::vector<Room>& m_rooms;
+  const std::vector<BlockArc>& m_arcs;
+  std::vector<CPoint> m_at;
+  std::vector<Box> m_boxes;
+};
+
+// Gives the labels of the block's arcs room: a layout that keeps only the
+// nodes' rooms apart can put two states so close that the labels of the
+// arcs between them fall on each other. First the block is stretched,
+// across by one factor and down by another: the stretch of the smallest
+// area that leaves no label covered, or the one that leaves the fewest
+// (stretching never brings two rooms closer). Labels that still cover
+// each other belong to arcs whose label points stretching cannot part (two
+// crossing arcs of a parallelogram); in a small block single nodes are then
+// moved a little, wherever that leaves fewer labels covered.
+void SpreadForLabels(const std::vector<Room>& rooms, const std::vector<BlockArc>& arcs,
+                     std::vector<int64_t>& left, std::vector<int64_t>& top) {
+  const size_t n = rooms.size();
+  if (arcs.empty() || n + arcs.size() > kSpreadItems) return;
+  LabelCover cover(rooms, arcs);
+  std::vector<int64_t> x0(n), y0(n), x(n), y(n);
+  for (size_t i = 0; i < n; ++i) {
+    x0[i] = left[i] - rooms[i].left;
+    y0[i] = top[i] - rooms[i].top;
+  }
+  const auto stretch = [&](double sx, double sy) {
+    for (size_t i = 0; i < n; ++i) {
+      x[i] = std::llround(static_cast<double>(x0[i]) * sx);
+      y[i] = std::llround(static_cast<double>(y0[i]) * sy);
+    }
+  };
+  constexpr double kFactors[] = {1, 1.25, 1.5, 2, 2.5, 3, 4};
+  std::vector<std::pair<double, double>> stretches;
+  for (const double sx : kFactors)
+    for (const double sy : kFactors) stretches.emplace_back(sx, sy);
+  std::stable_sort(stretches.begin(), stretches.end(), [](const auto& a, const auto& b) {
+    return a.first * a.second < b.first * b.second;
+  });
+  std::pair<double, double> best{1, 1};
+  size_t fewest = std::numeric_limits<size_t>::max();
+  for (const auto& [sx, sy] : stretches) {
+    stretch(sx, sy);
+    const size_t count = cover.Count(x, y, fewest);
+    if (count < fewest) {
+      fewest = count;
+      best = {sx, sy};
+    }
+    if (fewest == 0) break;
+  }
+  stretch(best.first, best.second);
+
+  // Single nodes moved by a few steps of a label's height in eight
+  // directions, as long as that leaves fewer covered.
+  if (fewest > 0 && n + arcs.size() <= kNudgeItems) {
+    for (int round = 0; round < kNudgeRounds && fewest > 0; ++round) {
+      bool moved = false;
+      for (size_t i = 0; i < n && fewest > 0; ++i) {
+        const int64_t homeX = x[i], homeY = y[i];
+        int64_t bestX = homeX, bestY = homeY;
+        for (int step = 1; step <= 3; ++step)
+          for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+              if (dx == 0 && dy == 0) continue;
+              x[i] = homeX + dx * step * kLabelHeight;
+              y[i] = homeY + dy * step * kLabelHeight;
+              const size_t count = cover.Count(x, y, fewest);
+              if (count < fewest) {
+                fewest = count;
+                bestX = x[i];
+                bestY = y[i];
+              }
+            }
+        x[i] = bestX;
+        y[i] = bestY;
+        moved |= bestX != homeX || bestY != homeY;
+      }
+      if (!moved) break;
+    }
+  }
+
+  int64_t minLeft = std::numeric_limits<int64_t>::max();
+  int64_t minTop = minLeft;
+  for (size_t i = 0; i < n; ++i) {
+    left[i] = x[i] + rooms[i].left;
+    top[i] = y[i] + rooms[i].top;
+    minLeft = std::min(minLeft, left[i]);
+    minTop = std::min(minTop, top[i]);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    left[i] -= minLeft;
+    top[i] -= minTop;
+  }
 }
 
 // Top-left corners of the rooms, from (0, 0), in rows and columns about as
@@ -180,14 +348,19 @@ LayoutMethod LayOut(CNetwork& network, const std::vector<bool>& positioned, bool
   rooms.reserve(fresh.size());
   for (const NodeEntry* e : fresh) rooms.push_back(NodeRoom(e->m_node));
   std::vector<std::pair<uint32_t, uint32_t>> edges;
+  std::vector<BlockArc> blockArcs;
   if (!choose || method != LayoutMethod::Grid) {
     std::vector<int32_t> indexOfSlot(network.Nodes().SlotLimit(), -1);
     j = 0;
     for (const NodeEntry& e : network.Nodes()) indexOfSlot[e.Slot()] = freshIndex[j++];
+    const bool labels = fresh.size() + static_cast<size_t>(network.ArcCount()) <= kSpreadItems;
     for (const ArcEntry& a : network.Arcs()) {
       const int32_t s = indexOfSlot[a.m_fromSlot], t = indexOfSlot[a.m_toSlot];
-      if (s >= 0 && t >= 0 && s != t)
-        edges.emplace_back(static_cast<uint32_t>(s), static_cast<uint32_t>(t));
+      if (s < 0 || t < 0 || s == t) continue;
+      edges.emplace_back(static_cast<uint32_t>(s), static_cast<uint32_t>(t));
+      if (labels)
+        blockArcs.push_back(
+            {static_cast<uint32_t>(s), static_cast<uint32_t>(t), ArcLabelWidth(a.m_arc)});
     }
   }
   if (choose) method = ChooseLayoutMethod(fresh.size(), edges.size());
@@ -202,6 +375,7 @@ LayoutMethod LayOut(CNetwork& network, const std::vector<bool>& positioned, bool
       GraphvizPlace(rooms, edges, LayoutMethod::ForceDirected, left, top))
     method = LayoutMethod::ForceDirected;
   if (method == LayoutMethod::Grid) GridPlace(rooms, left, top);
+  SpreadForLabels(rooms, blockArcs, left, top);
 
   // The block goes below the nodes that have places, or into the corner.
   const int64_t x0 = kMargin;
@@ -233,6 +407,12 @@ void FitDrawingArea(const CNetwork& network, COptionDlg& settings, double* zoom)
     const Room r = NodeRoom(e.m_node);
     right = std::max(right, int64_t{e.m_node.m_pos.x} + r.right);
     bottom = std::max(bottom, int64_t{e.m_node.m_pos.y} + r.bottom);
+  }
+  // An arc's label starts on its line and runs right and down.
+  for (const ArcEntry& a : network.Arcs()) {
+    const CPoint p = ArcLabelPoint(a.m_from->m_node.m_pos, a.m_to->m_node.m_pos);
+    right = std::max(right, int64_t{p.x} + ArcLabelWidth(a.m_arc));
+    bottom = std::max(bottom, int64_t{p.y} + kLabelHeight);
   }
   const auto grow = [](uint32_t& side, int64_t need) {
     need = std::min<int64_t>(need + kMargin, std::numeric_limits<int32_t>::max());

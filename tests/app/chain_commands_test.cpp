@@ -1,21 +1,31 @@
 // Import and export from the File menu, and the plot's item in the View menu.
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QScrollBar>
+#include <QThread>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "app_test_support.h"
 #include "chain_formats.h"
 #include "command_ids.h"
+#include "net_draw.h"
 #include "network.h"
 #include "network_file.h"
 #include "plot_panel.h"
+#include "qt_draw_context.h"
+#include "recording_dc.h"
 #include "texts_app.h"
 #include "texts_formats.h"
 #include "wendrel_doc.h"
+#include "wendrel_view.h"
 
 namespace {
 
@@ -285,6 +295,162 @@ TEST_F(AppTest, ThePlotIsHiddenUntilTheViewMenuShowsIt) {
   plot->close();
   EXPECT_TRUE(plot->isHidden());
   EXPECT_FALSE(frame.GetAction(ID_VIEW_PLOT)->isChecked());
+}
+
+// Runs the event loop until the document's results are in.
+bool AwaitResults(CWendrelDoc& doc) {
+  QElapsedTimer timer;
+  timer.start();
+  while (doc.IsComputing() && timer.elapsed() < 10000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(1);
+  }
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  return !doc.IsComputing();
+}
+
+// Edges of a path of `states` states that goes both ways.
+QByteArray PathEdges(int states) {
+  QByteArray csv = "from,to,probability\n";
+  for (int i = 0; i + 1 < states; ++i)
+    csv += QByteArray("s%1,s%2,0.5\ns%2,s%1,0.25\n")
+               .replace("%1", QByteArray::number(i))
+               .replace("%2", QByteArray::number(i + 1));
+  return csv;
+}
+
+TEST_F(AppTest, ImportKeepsTheWindowAsItIsAndSetsOnlyTheDrawingArea) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  frame.resize(710, 560);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const QSize window = frame.size();
+  const QByteArray far =
+      R"({"format": "wendrel-network", "version": 1, "zoom": 1, "window": [0, 0, 1500, 1200],
+          "settings": {"background": "", "width": 3100, "height": 2600, "variables": "",
+                       "default_probability": "0.1", "show_arc_info": 1, "show_node_info": 1},
+          "nodes": [{"kind": 1, "x": 40, "y": 40, "name": "near"},
+                    {"kind": 0, "x": 3000, "y": 2500, "name": "far"}],
+          "arcs": [{"from": 0, "to": 1, "probability": 0.5, "variable": "", "color": 0}]})";
+  const struct {
+    const char* what;
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"three states", "small.csv", kEdges},
+      {"four hundred states", "path.csv", PathEdges(400)},
+      {"a file with a window of its own", "far.json", far},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString path = TempPath(QString::fromLatin1(c.name));
+    WriteFile(path, c.bytes);
+    m_prompts.answers = {Answer::No};
+    m_prompts.fileNames = {{path, {}}};
+    Trigger(frame, ID_FILE_IMPORT);
+    ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
+    ASSERT_TRUE(AwaitResults(doc));
+    EXPECT_EQ(frame.size(), window);
+    // The drawing area holds every state, and the view scrolls over it.
+    int64_t right = 0, bottom = 0;
+    for (const NodeEntry& e : doc.GetNetwork().Nodes()) {
+      right = std::max<int64_t>(right, e.m_node.m_pos.x + 10);
+      bottom = std::max<int64_t>(bottom, e.m_node.m_pos.y + 10);
+    }
+    EXPECT_LE(right, int64_t{doc.Settings().m_width});
+    EXPECT_LE(bottom, int64_t{doc.Settings().m_height});
+    CWendrelView& view = *frame.GetView();
+    const QSize scaled = doc.GetScaledSize();
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(),
+              std::max(0, scaled.width() - view.viewport()->width()));
+    EXPECT_EQ(view.verticalScrollBar()->maximum(),
+              std::max(0, scaled.height() - view.viewport()->height()));
+  }
+  EXPECT_GT(frame.GetView()->horizontalScrollBar()->maximum(), 2000);
+
+  // A maximised window stays so.
+  frame.showMaximized();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  const QSize maximised = frame.size();
+  m_prompts.answers = {Answer::No};
+  m_prompts.fileNames = {{TempPath(QStringLiteral("small.csv")), {}}};
+  Trigger(frame, ID_FILE_IMPORT);
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  EXPECT_TRUE(frame.isMaximized());
+  EXPECT_EQ(frame.size(), maximised);
+}
+
+// The texts of the drawing as the label font lays them out, and the
+// states' circles, from the drawing calls.
+struct DrawnTexts {
+  std::vector<std::pair<QRect, std::string>> texts;
+  std::vector<QRect> circles;
+};
+DrawnTexts Drawn(const CNetwork& net) {
+  RecordingDc dc;
+  NetworkDrawing drawing;
+  drawing.m_network = &net;
+  DrawNetwork(dc, drawing);
+  const QFontMetrics metrics(CQtDrawContext::LabelFont());
+  DrawnTexts drawn;
+  for (const std::string& call : dc.calls) {
+    int a, b, c, d, used = 0;
+    if (std::sscanf(call.c_str(), "text %d,%d %n", &a, &b, &used) == 2 && used > 0) {
+      const std::string text = call.substr(static_cast<size_t>(used));
+      const int width = metrics.horizontalAdvance(QString::fromStdString(text));
+      drawn.texts.push_back({QRect(a, b, width, metrics.height()), text});
+    } else if (std::sscanf(call.c_str(), "ellipse %d,%d,%d,%d", &a, &b, &c, &d) == 4) {
+      drawn.circles.push_back(QRect(QPoint(a, b), QPoint(c - 1, d - 1)));
+    }
+  }
+  return drawn;
+}
+
+TEST_F(AppTest, ImportedSmallChainsHaveNoLabelOverAnother) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      // Gambler's ruin: one up with 0.4, one down with 0.6, both ends absorbing.
+      {"ruin.csv",
+       ",0,1,2,3,4,5\n0,1,0,0,0,0,0\n1,0.6,0,0.4,0,0,0\n2,0,0.6,0,0.4,0,0\n"
+       "3,0,0,0.6,0,0.4,0\n4,0,0,0,0.6,0,0.4\n5,0,0,0,0,0,1\n"},
+      {"three.dot",
+       "digraph { a -> b [label=\"0.5\"]; b -> c [label=\"0.25\"]; c -> a [label=\"1\"];"
+       " a -> c [label=\"0.5\"]; }\n"},
+      {"small.csv", "0.5,0.5,0\n0.2,0.3,0.5\n0,0.9,0.1\n"},
+      {"full.csv",
+       "0.10,0.23,0.16,0.25,0.26\n0.05,0.01,0.59,0.18,0.17\n0.29,0.14,0.24,0.14,0.19\n"
+       "0.05,0.22,0.30,0.18,0.25\n0.28,0.03,0.32,0.25,0.12\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = TempPath(QString::fromLatin1(c.name));
+    WriteFile(path, c.bytes);
+    m_prompts.answers = {Answer::No};
+    m_prompts.fileNames = {{path, {}}};
+    Trigger(frame, ID_FILE_IMPORT);
+    ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
+    ASSERT_TRUE(AwaitResults(doc));
+    const DrawnTexts drawn = Drawn(doc.GetNetwork());
+    ASSERT_GE(drawn.texts.size(), 3u);
+    for (size_t i = 0; i < drawn.texts.size(); ++i) {
+      const auto& [box, text] = drawn.texts[i];
+      for (size_t j = i + 1; j < drawn.texts.size(); ++j)
+        EXPECT_FALSE(box.intersects(drawn.texts[j].first))
+            << "\"" << text << "\" and \"" << drawn.texts[j].second << "\"";
+      for (const QRect& circle : drawn.circles)
+        EXPECT_FALSE(box.intersects(circle)) << "\"" << text << "\" over the state at "
+                                             << circle.center().x() << "," << circle.center().y();
+      // Inside the drawing area.
+      EXPECT_TRUE(QRect(0, 0, static_cast<int>(doc.Settings().m_width),
+                        static_cast<int>(doc.Settings().m_height))
+                      .contains(box))
+          << text;
+    }
+  }
 }
 
 }  // namespace

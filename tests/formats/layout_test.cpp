@@ -9,6 +9,9 @@
 
 #include "formats_fixtures.h"
 #include "layout.h"
+#include "net_draw.h"
+#include "propagate.h"
+#include "recording_dc.h"
 
 namespace {
 
@@ -161,6 +164,97 @@ TEST(Layout, AnAreaLargerThanTheViewShowsLowersTheZoom) {
   EXPECT_EQ(usual.m_width, 600u);
   EXPECT_EQ(usual.m_height, 400u);
   EXPECT_EQ(zoom, 1.0);
+}
+
+// The texts of a drawing with the room each takes, and the states' circles,
+// from the drawing calls: the label font gives 8 units to a byte of code
+// page 932 and lines 17 high.
+struct DrawnBoxes {
+  std::vector<std::pair<CRect, std::string>> texts;
+  std::vector<CRect> circles;
+};
+DrawnBoxes Drawn(const CNetwork& net) {
+  RecordingDc dc;
+  NetworkDrawing drawing;
+  drawing.m_network = &net;
+  DrawNetwork(dc, drawing);
+  DrawnBoxes drawn;
+  for (const std::string& call : dc.calls) {
+    int a, b, c, d, used = 0;
+    if (std::sscanf(call.c_str(), "text %d,%d %n", &a, &b, &used) == 2 && used > 0) {
+      const std::string text = call.substr(static_cast<size_t>(used));
+      drawn.texts.push_back({{a, b, a + 8 * Cp932Length(text), b + 17}, text});
+    } else if (std::sscanf(call.c_str(), "ellipse %d,%d,%d,%d", &a, &b, &c, &d) == 4) {
+      drawn.circles.push_back({a, b, c, d});
+    }
+  }
+  return drawn;
+}
+
+// Two texts that cover each other or a state's circle, or "".
+std::string FirstCovered(const DrawnBoxes& drawn) {
+  for (size_t i = 0; i < drawn.texts.size(); ++i) {
+    const auto& [box, text] = drawn.texts[i];
+    for (size_t j = i + 1; j < drawn.texts.size(); ++j)
+      if (Overlap(box, drawn.texts[j].first)) return text + " and " + drawn.texts[j].second;
+    for (const CRect& circle : drawn.circles)
+      if (Overlap(box, circle))
+        return text + " and the circle at " + std::to_string(circle.left + 10) + "," +
+               std::to_string(circle.top + 10);
+  }
+  return {};
+}
+
+TEST(Layout, SmallChainsLeaveRoomForTheLabelsOfTheirArcs) {
+  // Gambler's ruin: each state one up with 0.4 and one down with 0.6, both
+  // ends absorbing; the two labels between neighbours fall on each other
+  // when the states are as close as their own rooms allow.
+  std::vector<NodeSpec> ruinStates;
+  std::vector<ArcSpec> ruinArcs;
+  for (int i = 0; i <= 6; ++i) ruinStates.push_back({NODE_STATE, std::to_string(i), {}});
+  for (int i = 1; i < 6; ++i) {
+    ruinArcs.push_back({i, i + 1, 0.4});
+    ruinArcs.push_back({i, i - 1, 0.6});
+  }
+  std::vector<ArcSpec> complete;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j)
+      if (i != j) complete.push_back({i, j, 0.25});
+  const struct {
+    const char* what;
+    CNetwork net;
+  } chains[] = {
+      {"gambler's ruin", Build(ruinStates, ruinArcs)},
+      {"three states both ways",
+       Build({{NODE_INITIAL, "a", {}}, {NODE_STATE, "b", {}}, {NODE_STATE, "c", {}}},
+             {{0, 1, 0.5}, {1, 0, 0.25}, {1, 2, 0.5}, {2, 1, 1}, {0, 2, 0.5}, {2, 0, 0}})},
+      {"four states, every arc", Build({{NODE_STATE, "p", {}},
+                                        {NODE_STATE, "q", {}},
+                                        {NODE_STATE, "r", {}},
+                                        {NODE_STATE, "s", {}}},
+                                       complete)},
+      {"named arcs", Build({{NODE_STATE, "up", {}}, {NODE_STATE, "down", {}}},
+                           {{0, 1, 0.5, "rise"}, {1, 0, 0.5, "fall"}})},
+  };
+  for (const auto& c : chains) {
+    for (const LayoutMethod method :
+         {LayoutMethod::Layered, LayoutMethod::ForceDirected, LayoutMethod::Grid}) {
+      SCOPED_TRACE(std::string(c.what) + ", method " + std::to_string(static_cast<int>(method)));
+      CNetwork net(c.net);
+      LayOutNodes(net, std::vector<bool>(static_cast<size_t>(net.NodeCount()), false), method);
+      Propagate(net, 5);
+      const DrawnBoxes drawn = Drawn(net);
+      EXPECT_EQ(FirstCovered(drawn), "");
+      // The drawing area holds every label.
+      COptionDlg settings;
+      double zoom = 1.0;
+      FitDrawingArea(net, settings, &zoom);
+      for (const auto& [box, text] : drawn.texts)
+        EXPECT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= int64_t{settings.m_width} &&
+                    box.bottom <= int64_t{settings.m_height})
+            << text;
+    }
+  }
 }
 
 }  // namespace
