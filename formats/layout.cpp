@@ -72,8 +72,21 @@ struct BlockArc {
   int labelWidth;
 };
 
+// The width of the label an arc is drawn with.
 int ArcLabelWidth(const CNetArc& arc) {
   return kByteWidth * Cp932Length(ArcLabelText(arc)) + 1;
+}
+
+// At least that, found without formatting the number (a large chain has
+// hundreds of thousands of arcs): a variable's name, or the probability
+// with two decimals and room for a sign.
+int ArcLabelWidthBound(const CNetArc& arc) {
+  if (!arc.m_var.empty()) return kByteWidth * Cp932Length(arc.m_var.c_str()) + 1;
+  const double magnitude = std::fabs(arc.m_prob);
+  if (!(magnitude < 1e15)) return ArcLabelWidth(arc);
+  int digits = 1;  // of the whole part, which rounding may lengthen by one
+  for (auto whole = static_cast<uint64_t>(magnitude) + 1; whole >= 10; whole /= 10) ++digits;
+  return kByteWidth * (1 + digits + 3) + 1;
 }
 
 // A rectangle of the drawing, in 64 bits: a node's room or an arc's label.
@@ -411,7 +424,7 @@ void FitDrawingArea(const CNetwork& network, COptionDlg& settings, double* zoom)
   // An arc's label starts on its line and runs right and down.
   for (const ArcEntry& a : network.Arcs()) {
     const CPoint p = ArcLabelPoint(a.m_from->m_node.m_pos, a.m_to->m_node.m_pos);
-    right = std::max(right, int64_t{p.x} + ArcLabelWidth(a.m_arc));
+    right = std::max(right, int64_t{p.x} + ArcLabelWidthBound(a.m_arc));
     bottom = std::max(bottom, int64_t{p.y} + kLabelHeight);
   }
   const auto grow = [](uint32_t& side, int64_t need) {

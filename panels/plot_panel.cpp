@@ -277,21 +277,21 @@ bool CPlotPanel::SavePng(const QString& path, QString* error) const {
 
 bool CPlotPanel::SavePng(const QString& path, QSize size, QString* error) const {
   QByteArray bytes;
-  if (!RenderPng(size, &bytes)) {
-    *error = CannotSave(Text(TEXT_DOC_OUT_OF_MEMORY));
-    return false;
-  }
+  if (!RenderPng(size, &bytes, error)) return false;
   QString reason;
   if (WriteWholeFile(path, bytes, &reason)) return true;
   *error = CannotSave(reason);
   return false;
 }
 
-bool CPlotPanel::RenderPng(QSize size, QByteArray* png) const {
+bool CPlotPanel::RenderPng(QSize size, QByteArray* png, QString* error) const {
   // A copy of the chart laid out at that size, so that the dock stays as it is.
   CPlotPicture picture(*m_chart, size);
   QImage image(size, QImage::Format_RGB32);
-  if (image.isNull()) return false;
+  if (image.isNull()) {
+    *error = CannotSave(Text(TEXT_DOC_OUT_OF_MEMORY));
+    return false;
+  }
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -299,7 +299,9 @@ bool CPlotPanel::RenderPng(QSize size, QByteArray* png) const {
   painter.end();
   QBuffer buffer(png);
   buffer.open(QIODevice::WriteOnly);
-  return image.save(&buffer, "PNG");
+  if (image.save(&buffer, "PNG")) return true;
+  *error = CannotSave(QString());
+  return false;
 }
 
 bool CPlotPanel::SaveSvg(const QString& path, QString* error) const {

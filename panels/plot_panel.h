@@ -25,8 +25,8 @@ class QMenu;
 // in the legend. It follows every change of the document that the curves
 // depend on; a large chain is traced on a worker thread, and the next change
 // cancels that run and starts another. While hidden it computes nothing.
-// Its context menu saves the plot as PNG or SVG, and the probabilities of
-// every step as CSV.
+// Its context menu saves the plot as PNG (of a size it asks) or SVG, and
+// the probabilities of every step as CSV.
 class CPlotPanel : public QDockWidget {
   Q_OBJECT
 
@@ -101,7 +101,8 @@ class CPlotPanel : public QDockWidget {
                       const std::function<bool(const QString&, QString*)>& save);
   // Asks the size of a PNG picture; nothing when cancelled.
   std::optional<QSize> AskImageSize();
-  bool RenderPng(QSize size, QByteArray* png) const;
+  // The picture at `size` as PNG; false with `error` when it cannot be made.
+  bool RenderPng(QSize size, QByteArray* png, QString* error) const;
   QString SuggestedPath(const QString& extension) const;
 
   CWendrelDoc& m_doc;

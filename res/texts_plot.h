@@ -7,7 +7,8 @@ namespace plot_text {
 inline constexpr const char* kTitle = "確率の推移";
 inline constexpr const char* kAxisSteps = "繰返し回数";
 inline constexpr const char* kAxisProbability = "確率";
-// A state without a name, by its number (states counted from 0 in list order).
+// A state without a name, by its number: its place in the node list from 0,
+// comments counted, as the analysis panel and wendrel-cli number it.
 inline constexpr const char* kUnnamedState = "(状態 %1)";
 inline constexpr const char* kComputing = "計算中";
 inline constexpr const char* kNoStates = "状態がありません";
