@@ -1,15 +1,14 @@
-#include <charconv>
 #include <cstdio>
 
 #include <QCommandLineParser>
 
 #include "commands.h"
+#include "text_values.h"
 #include "wendrel_doc.h"
 
 QByteArray FormatDouble(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-  return QByteArray(buf, r.ptr - buf);
+  char buffer[kNumberChars];
+  return QByteArray(buffer, WriteNumber(buffer, v) - buffer);
 }
 
 void Print(const QByteArray& utf8) {

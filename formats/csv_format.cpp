@@ -16,23 +16,6 @@ namespace {
 
 constexpr size_t kMatrixMaxStates = 5000;
 
-// A name as a CSV field: quoted when it holds what would end or change it
-// (the reader drops blanks around unquoted fields).
-void AppendField(std::string& out, const std::string& text) {
-  const bool plain = text.find_first_of(",;\t\"\r\n") == std::string::npos &&
-                     (text.empty() || (text.front() != ' ' && text.back() != ' '));
-  if (plain) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 QString NumberMessage(const std::string& field) {
   if (field.empty()) return Text(formats_text::kNoNumber);
   return Text(formats_text::kNotNumber).arg(Quoted(field));
@@ -244,11 +227,11 @@ ExportResult WriteEdgesCsv(const ChainToExport& chain) {
   std::string out = "from,to,probability\n";
   const auto line = [&](size_t from, size_t to, double p) {
     if (p == 0.0) return;
-    AppendField(out, rows.states[from]->m_node.m_name);
+    AppendCsvField(out, rows.states[from]->m_node.m_name);
     out += ',';
-    AppendField(out, rows.states[to]->m_node.m_name);
+    AppendCsvField(out, rows.states[to]->m_node.m_name);
     out += ',';
-    out += FormatNumber(p);
+    out += NumberText(p);
     out += '\n';
   };
   for (size_t i = 0; i < rows.StateCount(); ++i) {
@@ -278,7 +261,7 @@ ExportResult WriteMatrixCsv(const ChainToExport& chain) {
   std::string out;
   for (size_t j = 0; j < s; ++j) {
     out += ',';
-    AppendField(out, rows.states[j]->m_node.m_name);
+    AppendCsvField(out, rows.states[j]->m_node.m_name);
   }
   out += '\n';
   std::vector<double> row(s);
@@ -287,10 +270,10 @@ ExportResult WriteMatrixCsv(const ChainToExport& chain) {
     for (uint32_t e = rows.rowStart[i]; e < rows.rowStart[i + 1]; ++e)
       row[rows.target[e]] = rows.prob[e];
     row[i] = rows.remainder[i];
-    AppendField(out, rows.states[i]->m_node.m_name);
+    AppendCsvField(out, rows.states[i]->m_node.m_name);
     for (const double p : row) {
       out += ',';
-      out += FormatNumber(p);
+      out += NumberText(p);
     }
     out += '\n';
   }

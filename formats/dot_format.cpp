@@ -291,7 +291,7 @@ ExportResult WriteDot(const ChainToExport& chain) {
     const CNetArc& arc = a.m_arc;
     out += "  " + ids[positionOfSlot[a.m_fromSlot]] + " -> " + ids[positionOfSlot[a.m_toSlot]] +
            " [label=" + DotString(ArcLabelText(arc)) + ", probability=\"" +
-           FormatNumber(arc.m_prob) + '"';
+           NumberText(arc.m_prob) + '"';
     if (!arc.m_var.empty()) out += ", variable=" + DotString(arc.m_var);
     out += ", color=\"" + ColorText(arc.m_color) + "\"];\n";
   }

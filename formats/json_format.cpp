@@ -60,7 +60,7 @@ void AppendString(std::string& out, std::string_view text) {
 std::string JsonNumber(double v) {
   if (std::isnan(v)) return "\"NaN\"";
   if (std::isinf(v)) return v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-  return FormatNumber(v);
+  return NumberText(v);
 }
 
 // ---- Reading ----

@@ -10,6 +10,7 @@
 #include <gvc.h>
 
 #include "graphviz_session.h"
+#include "text_values.h"
 
 // The layout engines are linked in, so that no plugin configuration of the
 // installed Graphviz is needed at run time.
@@ -112,8 +113,9 @@ bool GraphvizPlace(const std::vector<Room>& rooms,
   for (size_t i = 0; i < rooms.size(); ++i) {
     std::string id = "n" + std::to_string(i);
     nodes[i] = agnode(g, id.data(), 1);
-    std::string w = std::to_string((rooms[i].Width() + kGap) / 72.0);
-    std::string h = std::to_string((rooms[i].Height() + kGap) / 72.0);
+    // In the C locale, as Graphviz reads them.
+    std::string w = NumberText((rooms[i].Width() + kGap) / 72.0);
+    std::string h = NumberText((rooms[i].Height() + kGap) / 72.0);
     agxset(nodes[i], width, w.data());
     agxset(nodes[i], height, h.data());
   }

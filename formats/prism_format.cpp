@@ -221,7 +221,7 @@ ExportResult WritePrism(const ChainToExport& chain) {
     lines += ' ';
     lines += std::to_string(j);
     lines += ' ';
-    lines += FormatNumber(p);
+    lines += NumberText(p);
     lines += '\n';
     ++count;
   };
