@@ -23,7 +23,8 @@ void PrintWhenFull(QByteArray& out) {
 }
 
 void PrintFileError(const QString& path, const QString& message) {
-  std::fprintf(stderr, "wendrel-cli: %s: %s\n", path.toLocal8Bit().constData(),
+  // One line, whatever the file is called.
+  std::fprintf(stderr, "wendrel-cli: %s: %s\n", OneLine(path.toLocal8Bit().toStdString()).c_str(),
                message.toUtf8().constData());
 }
 
