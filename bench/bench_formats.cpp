@@ -86,7 +86,7 @@ void BM_ReadNetRecords(benchmark::State& state) {
 void BM_Import(benchmark::State& state, const char* format) {
   const QByteArray& bytes = Written(format);
   for (auto _ : state) {
-    ImportResult r = FindChainFormat(format)->read(bytes, {});
+    ImportResult r = FindChainFormat(format)->read(bytes, {}, {});
     if (!r.Ok() || r.chain->network.ArcCount() != kStates * kArcsPerState)
       state.SkipWithError("import failed");
     benchmark::DoNotOptimize(r);

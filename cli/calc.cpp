@@ -1,7 +1,7 @@
 #include <QCommandLineParser>
 
 #include "commands.h"
-#include "trace_csv.h"
+#include "text_values.h"
 #include "wendrel_doc.h"
 
 int RunCalc(const QStringList& args) {
@@ -26,10 +26,17 @@ int RunCalc(const QStringList& args) {
   }
   QByteArray out = "index,kind,name,probability,time\n";
   int index = 0;
+  std::string line;
   for (const NodeEntry& e : doc.GetNetwork().Nodes()) {
     const CNetNode& n = e.m_node;
-    out += QByteArray::number(index++) + ',' + QByteArray::number(n.m_kind) + ',' +
-           CsvField(n.m_name) + ',' + FormatDouble(n.m_prob) + ',' + FormatDouble(n.m_time) + '\n';
+    line = std::to_string(index++) + ',' + std::to_string(n.m_kind) + ',';
+    AppendCsvField(line, n.m_name);
+    line += ',';
+    AppendNumber(line, n.m_prob);
+    line += ',';
+    AppendNumber(line, n.m_time);
+    line += '\n';
+    out.append(line.data(), static_cast<qsizetype>(line.size()));
     PrintWhenFull(out);
   }
   Print(out);

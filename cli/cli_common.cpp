@@ -1,15 +1,14 @@
-#include <charconv>
 #include <cstdio>
 
 #include <QCommandLineParser>
 
 #include "commands.h"
+#include "text_values.h"
 #include "wendrel_doc.h"
 
 QByteArray FormatDouble(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-  return QByteArray(buf, r.ptr - buf);
+  char buffer[kNumberChars];
+  return QByteArray(buffer, WriteNumber(buffer, v) - buffer);
 }
 
 void Print(const QByteArray& utf8) {
@@ -24,7 +23,8 @@ void PrintWhenFull(QByteArray& out) {
 }
 
 void PrintFileError(const QString& path, const QString& message) {
-  std::fprintf(stderr, "wendrel-cli: %s: %s\n", path.toLocal8Bit().constData(),
+  // One line, whatever the file is called.
+  std::fprintf(stderr, "wendrel-cli: %s: %s\n", OneLine(path.toLocal8Bit().toStdString()).c_str(),
                message.toUtf8().constData());
 }
 

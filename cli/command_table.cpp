@@ -18,9 +18,10 @@ const CliCommand kCommands[] = {
      "write the chain of IN.net to OUT in another format, by OUT's extension\n"
      "or F: edges (.csv), matrix (.csv), prism (.tra and .lab), dot, json",
      RunExport},
-    {"import", "IN OUT.net [--format F]",
+    {"import", "IN OUT.net [--format F] [--max-states N] [--max-arcs N]",
      "read a chain in another format (by IN's extension or F) and save it as\n"
-     "OUT.net; states without positions are laid out",
+     "OUT.net; states without positions are laid out. A chain of more than\n"
+     "1000000 states or 5000000 arcs is refused unless N raises the limit",
      RunImport},
     {"info", "FILE", "print the version, zoom, window, settings and counts of FILE", RunInfo},
     {"render", "FILE OUT [--zoom Z]",

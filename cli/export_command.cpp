@@ -35,7 +35,9 @@ int RunExport(const QStringList& args) {
   const ChainToExport chain{read.net, read.settings, read.zoom, read.windowRect};
   QStringList warnings;
   QString error;
-  const ExportOutcome outcome = ExportChainFile(files[1], *chosen, chain, &warnings, &error);
+  QString failed;
+  const ExportOutcome outcome =
+      ExportChainFile(files[1], *chosen, chain, &warnings, &error, &failed);
   for (const QString& w : warnings) PrintWarning("export", w);
   switch (outcome) {
     case ExportOutcome::Written:
@@ -43,7 +45,8 @@ int RunExport(const QStringList& args) {
     case ExportOutcome::Refused:
       return UsageError("export", error);
     case ExportOutcome::NotWritten:
-      PrintFileError(files[1], error);
+      // The file that could not be written: a companion, perhaps.
+      PrintFileError(failed, error);
       return CLI_EXIT_FILE;
   }
   return CLI_EXIT_FILE;

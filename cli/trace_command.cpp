@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "network_file.h"
 #include "propagate_trace.h"
+#include "text_values.h"
 #include "trace_csv.h"
 
 namespace {
@@ -80,13 +81,15 @@ int RunTrace(const QStringList& args) {
           if (states[k]->m_name != wanted) continue;
           if (matches++ == 0) found = positions[k];
         }
+        // The name on one line, whatever it holds.
+        const QString shown = QString::fromStdString(OneLine(wanted));
         if (matches == 0)
           return UsageError("trace",
-                            QStringLiteral("%1 has no state named '%2'").arg(files[0], name));
+                            QStringLiteral("%1 has no state named '%2'").arg(files[0], shown));
         if (matches > 1)
           return UsageError(
               "trace",
-              QStringLiteral("%1 has %2 states named '%3'").arg(files[0]).arg(matches).arg(name));
+              QStringLiteral("%1 has %2 states named '%3'").arg(files[0]).arg(matches).arg(shown));
         chosen.push_back(found);
       }
     }

@@ -1,10 +1,10 @@
 #include "field_exchange.h"
 
 #include <charconv>
-#include <clocale>
-#include <cstdlib>
 #include <limits>
 #include <string>
+
+#include "text_values.h"
 
 namespace {
 
@@ -75,12 +75,7 @@ std::optional<uint32_t> ReadUnsignedField(const QString& text) {
 std::optional<double> ReadDoubleField(const QString& text) {
   const QString s = Trimmed(text, -1);
   if (s.isEmpty() || s[0].isSpace()) return std::nullopt;
-  const std::string bytes = s.toStdString();
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", nullptr);
-  char* end = nullptr;
-  const double value = strtod_l(bytes.c_str(), &end, c_locale);
-  if (end == bytes.c_str() || *end != '\0') return std::nullopt;
-  return value;
+  return ParseNumber(s.toStdString(), NumberForms::C);
 }
 
 QString FormatDoubleField(double value) {

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <functional>
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -16,11 +20,27 @@
 inline constexpr qint64 kReadSlack = qint64{16} << 20;
 bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error);
 
-// Writes `bytes` as the whole file at `path`: through a temporary file beside
-// it that replaces it only when all was written, or, when the folder refuses a
-// temporary file, into the file itself. False: `reason` receives why (disk
-// full, file too large, no permission), as the system words it.
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason);
+// The positional write (pwrite) of a save into the file itself; tests give
+// one that fails part-way.
+using PositionalWrite = std::function<ssize_t(int fd, const char* data, size_t size, off_t at)>;
+
+// Writes `bytes` as the whole file at `path`, so that the old file is never
+// lost. Normally through a temporary file beside it that replaces it only
+// when all was written. When the folder refuses a temporary file (a folder
+// the user may not write, holding a file the user may), into the file
+// itself, safely: first a copy of the old contents is kept aside in the
+// user's own folders (~/.local/share/wendrel/kept, else $TMPDIR) and read
+// back; the room for the new contents is reserved (a size beyond the file
+// size limit or the free space is refused before the file is touched); then
+// the new contents are written and synced, and a failure on the way writes
+// the old contents back. The copy aside goes once the save is done or undone;
+// it stays, and the message names it, only where the old contents could not
+// be written back (or the program was killed meanwhile). Without a place for
+// the copy the save is refused. False: `reason` receives why (disk full, file
+// too large, no permission), as the system words it, and what became of the
+// old contents.
+bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* reason,
+                    const PositionalWrite& write = {});
 
 // A write beyond the process's file-size limit fails with "file too large"
 // instead of ending the program (SIGXFSZ). Programs call this once at start.

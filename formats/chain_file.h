@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -37,6 +38,16 @@ struct FormatError {
   QString companion;
   // The message behind its place, as the editor shows it.
   QString Text() const;
+};
+
+// How large a chain an import may make. A small file can ask for a huge
+// chain (an edge statement of DOT between two lists of n nodes makes n²
+// arcs; PRISM's first line names a count of states), and building it would
+// take more memory and time than the file suggests. Beyond a limit the import
+// stops with a message naming the limit; the command line can raise them.
+struct ImportLimits {
+  int64_t states = 1'000'000;
+  int64_t arcs = 5'000'000;
 };
 
 struct ImportResult {

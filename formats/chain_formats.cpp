@@ -4,6 +4,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
+#include <vector>
+
+#include "text_scan.h"
 #include "texts_doc.h"
 #include "texts_formats.h"
 
@@ -55,16 +59,6 @@ QString WithExtension(const QString& path, const QString& extension) {
   return base + QLatin1Char('.') + extension;
 }
 
-bool WriteWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile file(path);
-  // Unbuffered, so that a short write shows in the count before the commit.
-  const bool written =
-      file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(bytes) == bytes.size();
-  if (written && file.commit()) return true;
-  *error = WithReason(TEXT_DOC_CANNOT_SAVE, file.errorString());
-  return false;
-}
-
 }  // namespace
 
 QStringList ChainFormat::Extensions() const {
@@ -103,7 +97,8 @@ const ChainFormat* ChainFormatForPath(const QString& path) {
   return nullptr;
 }
 
-ImportResult ImportChainFile(const QString& path, const ChainFormat* format) {
+ImportResult ImportChainFile(const QString& path, const ChainFormat* format,
+                             const ImportLimits& limits) {
   auto read = format ? format->read : nullptr;
   if (!read) {
     if (QFileInfo(path).suffix().compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0) {
@@ -125,20 +120,41 @@ ImportResult ImportChainFile(const QString& path, const ChainFormat* format) {
     QString ignored;
     return ReadWholeFile(other, &ignored);
   };
-  return read(*bytes, sibling);
+  return read(*bytes, sibling, limits);
 }
 
 ExportOutcome ExportChainFile(const QString& path, const ChainFormat& format,
-                              const ChainToExport& chain, QStringList* warnings, QString* error) {
+                              const ChainToExport& chain, QStringList* warnings, QString* error,
+                              QString* failedPath) {
   ExportResult result = format.write(chain);
   if (warnings) *warnings = result.warnings;
   if (!result.Ok()) {
     *error = result.error;
     return ExportOutcome::Refused;
   }
+  // Every file whole in a temporary file beside its place first; only then
+  // does any replace what was there. Those not committed are removed.
+  std::vector<std::unique_ptr<QSaveFile>> files;
+  const auto fail = [&](const ExportedFile& file, const QString& target, const QString& reason) {
+    QString message = WithReason(TEXT_DOC_CANNOT_SAVE, reason);
+    if (!file.extension.isEmpty())
+      message = Text(formats_text::kInCompanion).arg("." + file.extension, message);
+    *error = message;
+    if (failedPath) *failedPath = target;
+    return ExportOutcome::NotWritten;
+  };
   for (const ExportedFile& file : result.files) {
     const QString target = file.extension.isEmpty() ? path : WithExtension(path, file.extension);
-    if (!WriteWholeFile(target, file.bytes, error)) return ExportOutcome::NotWritten;
+    auto& saving = files.emplace_back(std::make_unique<QSaveFile>(target));
+    // Unbuffered, so that a short write shows in the count.
+    const bool written = saving->open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+                         saving->write(file.bytes) == file.bytes.size();
+    if (!written) return fail(file, target, saving->errorString());
+  }
+  // The companions first: the file asked for is the last to change.
+  for (size_t k = files.size(); k-- > 0;) {
+    if (!files[k]->commit())
+      return fail(result.files[k], files[k]->fileName(), files[k]->errorString());
   }
   return ExportOutcome::Written;
 }

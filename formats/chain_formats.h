@@ -14,7 +14,8 @@ struct ChainFormat {
   const char* name;
   const char* extensions;  // separated by blanks
   const char* description;
-  ImportResult (*read)(const QByteArray& bytes, const SiblingReader& sibling);
+  ImportResult (*read)(const QByteArray& bytes, const SiblingReader& sibling,
+                       const ImportLimits& limits);
   ExportResult (*write)(const ChainToExport& chain);
 
   QStringList Extensions() const;
@@ -37,7 +38,8 @@ const ChainFormat* ChainFormatForPath(const QString& path);
 // Reads the file at `path`. Without a format, the extension decides, and for
 // ".csv" the contents tell the edge list from the matrix. A file that
 // cannot be read gives the error without a place.
-ImportResult ImportChainFile(const QString& path, const ChainFormat* format);
+ImportResult ImportChainFile(const QString& path, const ChainFormat* format,
+                             const ImportLimits& limits = {});
 
 enum class ExportOutcome {
   Written,
@@ -45,20 +47,30 @@ enum class ExportOutcome {
   NotWritten,  // a file could not be written
 };
 // Writes every file of the export, each complete or not at all; the
-// companions go beside `path`. Unless written, `error` receives the message;
-// the warnings come in any case.
+// companions go beside `path`. Every file is written in full beside its
+// place before any replaces what was there, so that a companion that cannot
+// be written leaves the other files as they were. Unless written, `error`
+// receives the message (naming a companion that failed) and `failedPath`
+// the file it is about; the warnings come in any case.
 ExportOutcome ExportChainFile(const QString& path, const ChainFormat& format,
-                              const ChainToExport& chain, QStringList* warnings, QString* error);
+                              const ChainToExport& chain, QStringList* warnings, QString* error,
+                              QString* failedPath = nullptr);
 
 // The readers and writers of the table, for callers that hold bytes.
-ImportResult ReadEdgesCsv(const QByteArray& bytes, const SiblingReader& sibling = {});
-ImportResult ReadMatrixCsv(const QByteArray& bytes, const SiblingReader& sibling = {});
+ImportResult ReadEdgesCsv(const QByteArray& bytes, const SiblingReader& sibling = {},
+                          const ImportLimits& limits = {});
+ImportResult ReadMatrixCsv(const QByteArray& bytes, const SiblingReader& sibling = {},
+                           const ImportLimits& limits = {});
 // Tells an edge list from a matrix by the contents.
-ImportResult ReadCsv(const QByteArray& bytes, const SiblingReader& sibling = {});
+ImportResult ReadCsv(const QByteArray& bytes, const SiblingReader& sibling = {},
+                     const ImportLimits& limits = {});
 // `sibling` gives the ".lab" file, when there is one.
-ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling = {});
-ImportResult ReadDot(const QByteArray& bytes, const SiblingReader& sibling = {});
-ImportResult ReadJson(const QByteArray& bytes, const SiblingReader& sibling = {});
+ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling = {},
+                       const ImportLimits& limits = {});
+ImportResult ReadDot(const QByteArray& bytes, const SiblingReader& sibling = {},
+                     const ImportLimits& limits = {});
+ImportResult ReadJson(const QByteArray& bytes, const SiblingReader& sibling = {},
+                      const ImportLimits& limits = {});
 ExportResult WriteEdgesCsv(const ChainToExport& chain);
 ExportResult WriteMatrixCsv(const ChainToExport& chain);
 ExportResult WritePrism(const ChainToExport& chain);

@@ -80,6 +80,25 @@ ChainRows CollectRows(const CNetwork& network) {
   return r;
 }
 
+QString NulRefusal(const ChainRows& rows, const CNetwork* everyName) {
+  const auto refusal = [](const std::string& name) {
+    return Text(formats_text::kNulInName).arg(Quoted(name));
+  };
+  const auto holdsNul = [](const std::string& text) {
+    return text.find('\0') != std::string::npos;
+  };
+  if (everyName) {
+    for (const NodeEntry& e : everyName->Nodes())
+      if (holdsNul(e.m_node.m_name)) return refusal(e.m_node.m_name);
+    for (const ArcEntry& a : everyName->Arcs())
+      if (holdsNul(a.m_arc.m_var)) return refusal(a.m_arc.m_var);
+    return {};
+  }
+  for (const NodeEntry* e : rows.states)
+    if (holdsNul(e->m_node.m_name)) return refusal(e->m_node.m_name);
+  return {};
+}
+
 QString StateLabel(const ChainRows& rows, size_t state) {
   const std::string& name = rows.states[state]->m_node.m_name;
   if (name.empty()) return Text(formats_text::kStateByNumber).arg(state);

@@ -33,5 +33,9 @@ QString ImproperRowsWarning(const ChainRows& rows);
 // The warning about names that several states share (files that identify
 // states by name cannot tell them apart); empty when names are unique.
 QString SharedNamesWarning(const ChainRows& rows);
+// The refusal of a text format that cannot hold a NUL character, naming the
+// first name that holds one: of a state, or, given the network, of any node
+// or an arc's variable. Empty when none does.
+QString NulRefusal(const ChainRows& rows, const CNetwork* everyName);
 // A state as the messages name it: its name, or its number when it has none.
 QString StateLabel(const ChainRows& rows, size_t state);

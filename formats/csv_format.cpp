@@ -16,23 +16,6 @@ namespace {
 
 constexpr size_t kMatrixMaxStates = 5000;
 
-// A name as a CSV field: quoted when it holds what would end or change it
-// (the reader drops blanks around unquoted fields).
-void AppendField(std::string& out, const std::string& text) {
-  const bool plain = text.find_first_of(",;\t\"\r\n") == std::string::npos &&
-                     (text.empty() || (text.front() != ' ' && text.back() != ' '));
-  if (plain) {
-    out += text;
-    return;
-  }
-  out += '"';
-  for (const char c : text) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
-}
-
 QString NumberMessage(const std::string& field) {
   if (field.empty()) return Text(formats_text::kNoNumber);
   return Text(formats_text::kNotNumber).arg(Quoted(field));
@@ -42,9 +25,10 @@ QString PairMessage(const std::string& from, const std::string& to) {
   return Text(formats_text::kDuplicatePair).arg(Quoted(from), Quoted(to));
 }
 
-CNetNode StateNamed(std::string name) {
+CNetNode StateNamed(std::string name, bool initial = false) {
   CNetNode node;
   node.m_name = std::move(name);
+  node.m_kind = initial ? NODE_INITIAL : NODE_STATE;
   return node;
 }
 
@@ -58,7 +42,18 @@ void WarnAboutRows(const ChainRows& rows, bool byName, QStringList& warnings) {
   }
 }
 
-ImportResult ReadEdges(std::string_view text) {
+// The initial-state mark of a record: "1" marks it, "0" or nothing does not.
+std::optional<bool> InitialMark(const CsvField& field) {
+  if (field.text == "1") return true;
+  if (field.text == "0" || field.text.empty()) return false;
+  return std::nullopt;
+}
+
+FormatError LimitError(std::string_view text, size_t offset, const char* message, int64_t limit) {
+  return ErrorAt(text, offset, Text(message).arg(limit));
+}
+
+ImportResult ReadEdges(std::string_view text, const ImportLimits& limits) {
   CsvReader reader(text);
   CsvRecord record;
   struct Edge {
@@ -70,19 +65,28 @@ ImportResult ReadEdges(std::string_view text) {
   std::unordered_map<std::string, int32_t> ids;
   std::vector<std::string> names;
   std::vector<int64_t> firstAsSource;  // by id; -1: only ever a target
+  std::vector<bool> initial;           // by id
   const auto id = [&](std::string& name) {
     const auto [it, fresh] = ids.try_emplace(name, static_cast<int32_t>(names.size()));
     if (fresh) {
       names.push_back(std::move(name));
       firstAsSource.push_back(-1);
+      initial.push_back(false);
     }
     return it->second;
   };
   bool first = true;
+  size_t width = 0;  // of every record: that of the first
   while (reader.Next(record)) {
-    if (record.size() != 3)
-      return Failed(
-          ErrorAt(text, record[0].offset, Text(formats_text::kEdgeFields).arg(record.size())));
+    if (width == 0) {
+      if (record.size() != 3 && record.size() != 4)
+        return Failed(
+            ErrorAt(text, record[0].offset, Text(formats_text::kEdgeFields).arg(record.size())));
+      width = record.size();
+    } else if (record.size() != width) {
+      return Failed(ErrorAt(text, record[0].offset,
+                            Text(formats_text::kEdgeFieldsChanged).arg(record.size()).arg(width)));
+    }
     const std::optional<double> p = ParseNumber(record[2].text);
     if (!p) {
       // A first line without a number is the header.
@@ -93,12 +97,23 @@ ImportResult ReadEdges(std::string_view text) {
       return Failed(ErrorAt(text, record[2].offset, NumberMessage(record[2].text)));
     }
     first = false;
+    std::optional<bool> marked = false;
+    if (width == 4 && !(marked = InitialMark(record[3])))
+      return Failed(ErrorAt(text, record[3].offset,
+                            Text(formats_text::kInitialFlag).arg(Quoted(record[3].text))));
     const int32_t from = id(record[0].text);
     const int32_t to = id(record[1].text);
+    if (static_cast<int64_t>(names.size()) > limits.states)
+      return Failed(
+          LimitError(text, record[0].offset, formats_text::kTooManyStates, limits.states));
+    if (static_cast<int64_t>(edges.size()) >= limits.arcs)
+      return Failed(LimitError(text, record[0].offset, formats_text::kTooManyArcs, limits.arcs));
     if (firstAsSource[from] < 0) firstAsSource[from] = static_cast<int64_t>(edges.size());
+    if (*marked) initial[from] = true;
     edges.push_back({from, to, *p, record[0].offset});
   }
   if (reader.Error()) return Failed(*reader.Error());
+  if (width == 0) return Failed(ErrorAt(text, 0, Text(formats_text::kEmptyFile)));
 
   // States in the order their rows begin; those that only receive follow.
   std::vector<int32_t> order(names.size());
@@ -110,7 +125,7 @@ ImportResult ReadEdges(std::string_view text) {
   });
   ImportedChain chain;
   std::vector<NodeHandle> handle(names.size());
-  for (const int32_t i : order) handle[i] = chain.network.AddNode(StateNamed(names[i]));
+  for (const int32_t i : order) handle[i] = chain.network.AddNode(StateNamed(names[i], initial[i]));
   std::vector<bool> diagonalSeen(names.size(), false);
   for (const Edge& e : edges) {
     bool fresh;
@@ -129,7 +144,11 @@ ImportResult ReadEdges(std::string_view text) {
   return {std::move(chain), {}};
 }
 
-ImportResult ReadMatrix(std::string_view text) {
+// The title of the matrix's last column when it marks the initial states. A
+// state of that name is written quoted, so that its column is the state's.
+constexpr std::string_view kInitialColumn = "initial";
+
+ImportResult ReadMatrix(std::string_view text, const ImportLimits& limits) {
   CsvReader reader(text);
   CsvRecord record;
   ImportedChain chain;
@@ -138,32 +157,43 @@ ImportResult ReadMatrix(std::string_view text) {
   std::unordered_map<std::string, int32_t> byName;
   std::vector<bool> rowSeen;
   bool withNames = false;
+  bool initialColumn = false;
   size_t rows = 0;
-  if (reader.Next(record)) {
-    withNames = !ParseNumber(record[0].text);
-    if (withNames) {
-      for (size_t k = 1; k < record.size(); ++k) {
-        if (!byName.try_emplace(record[k].text, static_cast<int32_t>(k - 1)).second)
-          return Failed(
-              ErrorAt(text, record[k].offset,
-                      Text(formats_text::kDuplicateHeaderName).arg(Quoted(record[k].text))));
-        names.push_back(record[k].text);
-      }
-    } else {
-      for (size_t k = 0; k < record.size(); ++k) names.push_back(std::to_string(k));
+  if (!reader.Next(record)) {
+    if (reader.Error()) return Failed(*reader.Error());
+    return Failed(ErrorAt(text, 0, Text(formats_text::kEmptyFile)));
+  }
+  withNames = !ParseNumber(record[0].text);
+  if (withNames) {
+    initialColumn =
+        record.size() > 1 && !record.back().quoted && record.back().text == kInitialColumn;
+    const size_t columns = record.size() - (initialColumn ? 1 : 0);
+    for (size_t k = 1; k < columns; ++k) {
+      if (!byName.try_emplace(record[k].text, static_cast<int32_t>(k - 1)).second)
+        return Failed(
+            ErrorAt(text, record[k].offset,
+                    Text(formats_text::kDuplicateHeaderName).arg(Quoted(record[k].text))));
+      names.push_back(record[k].text);
     }
-    for (const std::string& name : names) handle.push_back(chain.network.AddNode(StateNamed(name)));
-    rowSeen.assign(names.size(), false);
+  } else {
+    for (size_t k = 0; k < record.size(); ++k) names.push_back(std::to_string(k));
   }
   const size_t s = names.size();
+  if (static_cast<int64_t>(s) > limits.states)
+    return Failed(LimitError(text, record[0].offset, formats_text::kTooManyStates, limits.states));
+  for (const std::string& name : names) handle.push_back(chain.network.AddNode(StateNamed(name)));
+  rowSeen.assign(s, false);
+  int64_t arcs = 0;
   // Without names the first record is already a row.
-  bool pending = !withNames && !record.empty();
+  bool pending = !withNames;
   while (pending || reader.Next(record)) {
     pending = false;
     const size_t first = withNames ? 1 : 0;
-    if (record.size() != s + first)
-      return Failed(ErrorAt(text, record[0].offset,
-                            Text(formats_text::kRowNotSquare).arg(record.size() - first).arg(s)));
+    const size_t extra = initialColumn ? 1 : 0;
+    if (record.size() != s + first + extra)
+      return Failed(
+          ErrorAt(text, record[0].offset,
+                  Text(formats_text::kRowNotSquare).arg(record.size() - first - extra).arg(s)));
     size_t row = rows;
     if (withNames) {
       const auto it = byName.find(record[0].text);
@@ -185,9 +215,18 @@ ImportResult ReadMatrix(std::string_view text) {
       const std::optional<double> p = ParseNumber(f.text);
       if (!p) return Failed(ErrorAt(text, f.offset, NumberMessage(f.text)));
       if (col == row || *p == 0.0) continue;
+      if (++arcs > limits.arcs)
+        return Failed(LimitError(text, f.offset, formats_text::kTooManyArcs, limits.arcs));
       CNetArc arc;
       arc.m_prob = *p;
       chain.network.AddArc(arc, handle[row], handle[col]);
+    }
+    if (initialColumn) {
+      const std::optional<bool> marked = InitialMark(record.back());
+      if (!marked)
+        return Failed(ErrorAt(text, record.back().offset,
+                              Text(formats_text::kInitialFlag).arg(Quoted(record.back().text))));
+      if (*marked) handle[row]->m_node.m_kind = NODE_INITIAL;
     }
   }
   if (reader.Error()) return Failed(*reader.Error());
@@ -198,12 +237,16 @@ ImportResult ReadMatrix(std::string_view text) {
 }
 
 // A matrix starts with an empty corner, or is a square of numbers; anything
-// else is taken for an edge list.
+// else is taken for an edge list. An edge list with the column of initial
+// states has four fields: its title "initial" or marks, after names.
 bool LooksLikeMatrix(std::string_view text) {
   CsvReader reader(text);
   CsvRecord record;
   if (!reader.Next(record)) return false;
   if (record[0].text.empty()) return true;
+  if (record.size() == 4 && !ParseNumber(record[0].text) &&
+      ((!record[3].quoted && record[3].text == kInitialColumn) || InitialMark(record[3])))
+    return false;
   if (record.size() != 3) return true;
   size_t rows = 0;
   do {
@@ -215,44 +258,64 @@ bool LooksLikeMatrix(std::string_view text) {
   return rows == 3;
 }
 
-ImportResult ReadText(const QByteArray& bytes, ImportResult (*read)(std::string_view)) {
+using TextReader = ImportResult (*)(std::string_view, const ImportLimits&);
+
+ImportResult ReadText(const QByteArray& bytes, const ImportLimits& limits, TextReader read) {
   std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (const auto error = CheckText(&text)) return Failed(*error);
-  return read(text);
+  return read(text, limits);
+}
+
+bool AnyInitial(const ChainRows& rows) {
+  for (const NodeEntry* e : rows.states)
+    if (e->m_node.m_kind == NODE_INITIAL) return true;
+  return false;
 }
 
 }  // namespace
 
-ImportResult ReadEdgesCsv(const QByteArray& bytes, const SiblingReader&) {
-  return ReadText(bytes, ReadEdges);
+ImportResult ReadEdgesCsv(const QByteArray& bytes, const SiblingReader&,
+                          const ImportLimits& limits) {
+  return ReadText(bytes, limits, ReadEdges);
 }
 
-ImportResult ReadMatrixCsv(const QByteArray& bytes, const SiblingReader&) {
-  return ReadText(bytes, ReadMatrix);
+ImportResult ReadMatrixCsv(const QByteArray& bytes, const SiblingReader&,
+                           const ImportLimits& limits) {
+  return ReadText(bytes, limits, ReadMatrix);
 }
 
-ImportResult ReadCsv(const QByteArray& bytes, const SiblingReader&) {
-  return ReadText(bytes, [](std::string_view text) {
-    return LooksLikeMatrix(text) ? ReadMatrix(text) : ReadEdges(text);
+ImportResult ReadCsv(const QByteArray& bytes, const SiblingReader&, const ImportLimits& limits) {
+  return ReadText(bytes, limits, [](std::string_view text, const ImportLimits& limits) {
+    return LooksLikeMatrix(text) ? ReadMatrix(text, limits) : ReadEdges(text, limits);
   });
 }
 
 ExportResult WriteEdgesCsv(const ChainToExport& chain) {
   const ChainRows rows = CollectRows(chain.network);
   ExportResult result;
+  result.error = NulRefusal(rows, nullptr);
+  if (!result.error.isEmpty()) return result;
   WarnAboutRows(rows, true, result.warnings);
-  std::string out = "from,to,probability\n";
+  // The initial states, when there are any, in a fourth column: each row
+  // says whether its `from` is one, and an initial state has a row even
+  // when it keeps nothing.
+  const bool initials = AnyInitial(rows);
+  std::string out = initials ? "from,to,probability,initial\n" : "from,to,probability\n";
+  bool written = false;  // a row of the state being written
   const auto line = [&](size_t from, size_t to, double p) {
     if (p == 0.0) return;
-    AppendField(out, rows.states[from]->m_node.m_name);
+    AppendCsvField(out, rows.states[from]->m_node.m_name);
     out += ',';
-    AppendField(out, rows.states[to]->m_node.m_name);
+    AppendCsvField(out, rows.states[to]->m_node.m_name);
     out += ',';
-    out += FormatNumber(p);
+    AppendNumber(out, p);
+    if (initials) out += rows.states[from]->m_node.m_kind == NODE_INITIAL ? ",1" : ",0";
     out += '\n';
+    written = true;
   };
   for (size_t i = 0; i < rows.StateCount(); ++i) {
     bool diagonal = false;
+    written = false;
     for (uint32_t e = rows.rowStart[i]; e < rows.rowStart[i + 1]; ++e) {
       if (!diagonal && rows.target[e] > i) {
         line(i, i, rows.remainder[i]);
@@ -261,6 +324,15 @@ ExportResult WriteEdgesCsv(const ChainToExport& chain) {
       line(i, rows.target[e], rows.prob[e]);
     }
     if (!diagonal) line(i, i, rows.remainder[i]);
+    if (!written && rows.states[i]->m_node.m_kind == NODE_INITIAL) {
+      const std::string& name = rows.states[i]->m_node.m_name;
+      AppendCsvField(out, name);
+      out += ',';
+      AppendCsvField(out, name);
+      out += ',';
+      AppendNumber(out, rows.remainder[i]);
+      out += ",1\n";
+    }
   }
   result.files.push_back({QString(), QByteArray::fromStdString(out)});
   return result;
@@ -274,12 +346,22 @@ ExportResult WriteMatrixCsv(const ChainToExport& chain) {
     result.error = Text(formats_text::kMatrixTooLarge).arg(s).arg(kMatrixMaxStates);
     return result;
   }
+  result.error = NulRefusal(rows, nullptr);
+  if (!result.error.isEmpty()) return result;
   WarnAboutRows(rows, true, result.warnings);
+  // The initial states, when there are any, in a last column titled
+  // "initial", unquoted; a state of that name is quoted.
+  const bool initials = AnyInitial(rows);
   std::string out;
   for (size_t j = 0; j < s; ++j) {
     out += ',';
-    AppendField(out, rows.states[j]->m_node.m_name);
+    const std::string& name = rows.states[j]->m_node.m_name;
+    if (name == kInitialColumn)
+      out += "\"" + name + "\"";
+    else
+      AppendCsvField(out, name);
   }
+  if (initials) out += ",initial";
   out += '\n';
   std::vector<double> row(s);
   for (size_t i = 0; i < s; ++i) {
@@ -287,11 +369,12 @@ ExportResult WriteMatrixCsv(const ChainToExport& chain) {
     for (uint32_t e = rows.rowStart[i]; e < rows.rowStart[i + 1]; ++e)
       row[rows.target[e]] = rows.prob[e];
     row[i] = rows.remainder[i];
-    AppendField(out, rows.states[i]->m_node.m_name);
+    AppendCsvField(out, rows.states[i]->m_node.m_name);
     for (const double p : row) {
       out += ',';
-      out += FormatNumber(p);
+      AppendNumber(out, p);
     }
+    if (initials) out += rows.states[i]->m_node.m_kind == NODE_INITIAL ? ",1" : ",0";
     out += '\n';
   }
   result.files.push_back({QString(), QByteArray::fromStdString(out)});

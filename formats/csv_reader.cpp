@@ -58,6 +58,7 @@ bool CsvReader::Next(CsvRecord& record) {
     CsvField field;
     field.offset = p;
     if (p < n && t[p] == '"') {
+      field.quoted = true;
       ++p;
       for (;;) {
         if (p >= n) {

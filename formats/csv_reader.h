@@ -14,6 +14,7 @@
 struct CsvField {
   std::string text;
   size_t offset = 0;  // of the field's first character in the text
+  bool quoted = false;
 };
 using CsvRecord = std::vector<CsvField>;
 

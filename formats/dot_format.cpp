@@ -17,7 +17,9 @@
 
 namespace {
 
-// A DOT string: quotes and backslashes escaped, line breaks as "\n".
+// A DOT string: quotes and backslashes escaped, line feeds as "\n". A
+// carriage return stays as it is: Graphviz's "\r" is a line break of
+// labels, and the reader keeps a raw one.
 std::string DotString(std::string_view text) {
   std::string out = "\"";
   for (const char c : text) {
@@ -26,29 +28,30 @@ std::string DotString(std::string_view text) {
       out += c;
     } else if (c == '\n') {
       out += "\\n";
-    } else if (c != '\r') {
+    } else {
       out += c;
     }
   }
   return out + '"';
 }
 
-// What an escaped label stands for: "\\" one backslash, "\n", "\l" and
-// "\r" a line break, "\N" the node's name; other escapes stay as written.
-std::string DecodeLabel(std::string_view label, std::string_view id) {
+// What an escaped string stands for: "\\" one backslash, "\n" a line
+// break. In a label (`id` given) "\l" and "\r" are line breaks too and "\N"
+// the node's name. Other escapes stay as written.
+std::string Unescape(std::string_view text, const std::string_view* id) {
   std::string out;
-  for (size_t i = 0; i < label.size(); ++i) {
-    if (label[i] != '\\' || i + 1 == label.size()) {
-      out += label[i];
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
       continue;
     }
-    const char c = label[++i];
+    const char c = text[++i];
     if (c == '\\')
       out += '\\';
-    else if (c == 'n' || c == 'l' || c == 'r')
+    else if (c == 'n' || (id && (c == 'l' || c == 'r')))
       out += '\n';
-    else if (c == 'N')
-      out += id;
+    else if (c == 'N' && id)
+      out += *id;
     else
       out += {'\\', c};
   }
@@ -121,10 +124,10 @@ DotRead DotFailed(FormatError error) {
   return r;
 }
 
-DotRead ReadGraph(std::string_view text) {
+DotRead ReadGraph(std::string_view text, const ImportLimits& limits) {
   DotGraph graph;
   FormatError syntax;
-  if (!ReadDotGraph(text, &graph, &syntax)) return DotFailed(std::move(syntax));
+  if (!ReadDotGraph(text, &graph, &syntax, limits)) return DotFailed(std::move(syntax));
   if (!graph.directed)
     return DotFailed(ErrorAt(text, graph.keywordAt, Text(formats_text::kDotUndirected)));
 
@@ -161,7 +164,7 @@ DotRead ReadGraph(std::string_view text) {
     CNetNode node;
     const std::string_view label = graph.Value(n.values[kDotLabel]).text;
     node.m_name =
-        n.values[kDotLabel] && label != "\\N" ? DecodeLabel(label, n.id) : std::string(n.id);
+        n.values[kDotLabel] && label != "\\N" ? Unescape(label, &n.id) : std::string(n.id);
     if (IsPlainText(graph.Value(n.values[kDotShape]).text)) {
       node.m_kind = NODE_COMMENT;
     } else if (graph.Value(n.values[kDotStyle]).text.find("filled") != std::string_view::npos) {
@@ -226,7 +229,8 @@ DotRead ReadGraph(std::string_view text) {
                                    .arg(Quoted(tail), Quoted(head), Quoted(written.text))));
     CNetArc arc;
     arc.m_prob = *p;
-    if (e.values[kDotVariable]) arc.m_var = graph.Value(e.values[kDotVariable]).text;
+    if (e.values[kDotVariable])
+      arc.m_var = Unescape(graph.Value(e.values[kDotVariable]).text, nullptr);
     arc.m_color = ParseColor(graph.Value(e.values[kDotColor]).text);
     if (!chain.network.AddArc(arc, nodes[e.tail].handle, nodes[e.head].handle).second)
       return DotFailed(
@@ -241,10 +245,10 @@ DotRead ReadGraph(std::string_view text) {
 
 }  // namespace
 
-ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
+ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&, const ImportLimits& limits) {
   std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (const auto error = CheckText(&text)) return Failed(*error);
-  DotRead read = ReadGraph(text);
+  DotRead read = ReadGraph(text, limits);
   if (read.result.Ok()) FinishImport(*read.result.chain, read.positioned, read.hasArea);
   return std::move(read.result);
 }
@@ -252,6 +256,8 @@ ImportResult ReadDot(const QByteArray& bytes, const SiblingReader&) {
 ExportResult WriteDot(const ChainToExport& chain) {
   const ChainRows rows = CollectRows(chain.network);
   ExportResult result;
+  result.error = NulRefusal(rows, &chain.network);
+  if (!result.error.isEmpty()) return result;
   const QString improper = ImproperRowsWarning(rows);
   if (!improper.isEmpty()) result.warnings << improper;
   const int64_t height = chain.settings.m_height;
@@ -290,8 +296,8 @@ ExportResult WriteDot(const ChainToExport& chain) {
     if (a.m_fromSlot == a.m_toSlot) continue;
     const CNetArc& arc = a.m_arc;
     out += "  " + ids[positionOfSlot[a.m_fromSlot]] + " -> " + ids[positionOfSlot[a.m_toSlot]] +
-           " [label=" + DotString(ArcLabelText(arc)) + ", probability=\"" +
-           FormatNumber(arc.m_prob) + '"';
+           " [label=" + DotString(ArcLabelText(arc)) + ", probability=\"" + NumberText(arc.m_prob) +
+           '"';
     if (!arc.m_var.empty()) out += ", variable=" + DotString(arc.m_var);
     out += ", color=\"" + ColorText(arc.m_color) + "\"];\n";
   }

@@ -45,6 +45,9 @@ struct Token {
 struct Refusal {
   size_t at;
   std::string message;
+  // For a limit of the import: its text, and the limit.
+  const char* limitText = nullptr;
+  int64_t limit = 0;
 };
 
 bool IsNameStart(unsigned char c) {
@@ -305,8 +308,8 @@ struct Operand {
 
 class Parser {
  public:
-  Parser(std::string_view text, DotGraph* graph)
-      : m_text(text), m_graph(graph), m_lexer(text, &graph->owned) {
+  Parser(std::string_view text, DotGraph* graph, const ImportLimits& limits)
+      : m_text(text), m_graph(graph), m_lexer(text, &graph->owned), m_limits(limits) {
     m_ids.reserve(std::min<size_t>(text.size() / 64 + 16, size_t{1} << 20));
   }
 
@@ -399,7 +402,7 @@ class Parser {
           const int slot = nodes ? NodeSlot(a.name.value) : EdgeSlot(a.name.value);
           if (slot < 0) continue;
           uint32_t* defaults = nodes ? m_subs[g].nodeDefaults : m_subs[g].edgeDefaults;
-          defaults[slot] = AddValue(a);
+          defaults[slot] = AddValue(a, nodes && slot == kDotLabel);
         }
       }
       return;
@@ -450,7 +453,7 @@ class Parser {
       for (const Assignment& a : m_assignments) {
         const int slot = NodeSlot(a.name.value);
         if (slot < 0) continue;
-        const uint32_t value = AddValue(a);
+        const uint32_t value = AddValue(a, slot == kDotLabel);
         for (uint32_t i = o.index; i < o.index + o.count; ++i)
           m_graph->nodes[m_listed[i]].values[slot] = value;
       }
@@ -478,7 +481,7 @@ class Parser {
   // A node, or nodes separated by commas, from the ID already read.
   Operand NodeOperand(uint32_t g, const Id& id) {
     const Operand o{false, static_cast<uint32_t>(m_listed.size()), 0, id.at};
-    m_listed.push_back(NodeNamed(g, id.value));
+    m_listed.push_back(NodeNamed(g, id));
     // Ports (a:p, a:p:compass) say where an edge meets the node: not kept.
     for (int ports = 0; ports < 2 && m_tok.type == Tok::Colon; ++ports) {
       Advance();
@@ -486,7 +489,7 @@ class Parser {
     }
     while (m_tok.type == Tok::Comma) {
       Advance();
-      m_listed.push_back(NodeNamed(g, ReadId().value));
+      m_listed.push_back(NodeNamed(g, ReadId()));
       for (int ports = 0; ports < 2 && m_tok.type == Tok::Colon; ++ports) {
         Advance();
         ReadId();
@@ -536,11 +539,14 @@ class Parser {
 
   // The node of that name, made in graph `g` when it is new: it then takes
   // g's defaults. A node named again keeps its values.
-  uint32_t NodeNamed(uint32_t g, std::string_view id) {
-    const auto [it, added] = m_ids.try_emplace(id, static_cast<uint32_t>(m_graph->nodes.size()));
+  uint32_t NodeNamed(uint32_t g, const Id& id) {
+    const auto [it, added] =
+        m_ids.try_emplace(id.value, static_cast<uint32_t>(m_graph->nodes.size()));
     if (added) {
+      if (static_cast<int64_t>(m_graph->nodes.size()) >= m_limits.states)
+        throw Refusal{id.at, {}, formats_text::kTooManyStates, m_limits.states};
       DotNode& node = m_graph->nodes.emplace_back();
-      node.id = id;
+      node.id = id.value;
       for (int a = 0; a < kDotNodeAttributes; ++a) node.values[a] = Default(g, a, true);
     }
     // Every graph a node is in holds it in its enclosing graphs as well.
@@ -576,6 +582,11 @@ class Parser {
       const Operand& from = m_operands[i];
       NodesOf(from, &m_tails);
       NodesOf(m_operands[i + 1], &m_heads);
+      // Where every pair is a new edge, a statement that would go beyond the
+      // limit is refused before any of its edges is made.
+      const uint64_t pairs = uint64_t{m_tails.size()} * m_heads.size();
+      if (!m_strict && !keyed && m_graph->edges.size() + pairs > uint64_t(m_limits.arcs))
+        throw Refusal{from.at, {}, formats_text::kTooManyArcs, m_limits.arcs};
       for (const uint32_t t : m_tails)
         for (const uint32_t h : m_heads) Edge(g, t, h, from.at, keyed, key);
     }
@@ -618,6 +629,10 @@ class Parser {
       m_pairs.try_emplace(pair, index);
       JoinPair(g, pair);
     }
+    // An edge statement between two lists makes every pair: a short text
+    // can ask for more edges than any chain should have.
+    if (static_cast<int64_t>(m_graph->edges.size()) >= m_limits.arcs)
+      throw Refusal{at, {}, formats_text::kTooManyArcs, m_limits.arcs};
     DotEdge& e = m_graph->edges.emplace_back();
     e.tail = t;
     e.head = h;
@@ -654,8 +669,10 @@ class Parser {
     if (g == 0 && a.name.value == "bb") m_graph->bb = AddValue(a);
   }
 
-  uint32_t AddValue(const Assignment& a) {
-    if (a.value.value.empty()) return 0;
+  // An empty value is no value, except for a node's label: label="" is a
+  // node without a name, where no label at all names it by its ID.
+  uint32_t AddValue(const Assignment& a, bool keepEmpty = false) {
+    if (a.value.value.empty() && !keepEmpty) return 0;
     m_graph->values.push_back({a.value.value, a.name.at});
     return static_cast<uint32_t>(m_graph->values.size() - 1);
   }
@@ -678,6 +695,7 @@ class Parser {
   std::string_view m_text;
   DotGraph* m_graph;
   Lexer m_lexer;
+  ImportLimits m_limits;
   Token m_tok;
   bool m_strict = false;
   std::vector<Sub> m_subs;
@@ -697,14 +715,18 @@ class Parser {
 
 }  // namespace
 
-bool ReadDotGraph(std::string_view text, DotGraph* graph, FormatError* error) {
+bool ReadDotGraph(std::string_view text, DotGraph* graph, FormatError* error,
+                  const ImportLimits& limits) {
   *graph = DotGraph();
   try {
-    Parser(text, graph).Run();
+    Parser(text, graph, limits).Run();
     return true;
   } catch (const Refusal& r) {
-    *error =
-        ErrorAt(text, r.at, Text(formats_text::kDotSyntax).arg(QString::fromStdString(r.message)));
+    *graph = DotGraph();
+    const QString message =
+        r.limitText ? Text(r.limitText).arg(r.limit)
+                    : Text(formats_text::kDotSyntax).arg(QString::fromStdString(r.message));
+    *error = ErrorAt(text, r.at, message);
     return false;
   }
 }

@@ -32,6 +32,7 @@ struct DotValue {
 };
 
 // Values are indices into DotGraph::values; 0 is the unset (or empty) one.
+// A node's empty label is a value of its own: the node has no name.
 struct DotNode {
   std::string_view id;
   uint32_t values[kDotNodeAttributes] = {};
@@ -60,6 +61,8 @@ struct DotGraph {
 inline constexpr int kDotMaxNesting = 200;
 
 // Reads the first graph of `text` (what follows it is not read). False on a
-// syntax error, with `error` at the token it is about. `text` must outlive
-// the graph, which holds slices of it.
-bool ReadDotGraph(std::string_view text, DotGraph* graph, FormatError* error);
+// syntax error, with `error` at the token it is about, or when the graph
+// would have more nodes or edges than `limits` allow, at the statement that
+// goes beyond. `text` must outlive the graph, which holds slices of it.
+bool ReadDotGraph(std::string_view text, DotGraph* graph, FormatError* error,
+                  const ImportLimits& limits = {});

@@ -12,9 +12,15 @@ int Gather(char* message) {
   return 0;
 }
 
+locale_t CLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+  return c;
+}
+
 }  // namespace
 
-GraphvizSession::GraphvizSession() : m_lock(g_graphvizMutex) {
+GraphvizSession::GraphvizSession()
+    : m_lock(g_graphvizMutex), m_previousLocale(uselocale(CLocale())) {
   g_messages.clear();
   agseterrf(Gather);
   agreseterrors();
@@ -23,6 +29,7 @@ GraphvizSession::GraphvizSession() : m_lock(g_graphvizMutex) {
 GraphvizSession::~GraphvizSession() {
   agseterrf(nullptr);
   g_messages.clear();
+  uselocale(m_previousLocale);
 }
 
 const std::string& GraphvizSession::Messages() const {

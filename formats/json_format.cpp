@@ -60,7 +60,7 @@ void AppendString(std::string& out, std::string_view text) {
 std::string JsonNumber(double v) {
   if (std::isnan(v)) return "\"NaN\"";
   if (std::isinf(v)) return v > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-  return FormatNumber(v);
+  return NumberText(v);
 }
 
 // ---- Reading ----
@@ -107,7 +107,8 @@ struct Level {
 
 class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, SchemaHandler> {
  public:
-  explicit SchemaHandler(std::string_view text) : m_text(text) {}
+  SchemaHandler(std::string_view text, const ImportLimits& limits)
+      : m_text(text), m_limits(limits) {}
 
   bool Null() { return Scalar(Kind::Null, {}); }
   bool Bool(bool) { return Scalar(Kind::Bool, {}); }
@@ -230,11 +231,15 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
         if (m_key == std::string_view("arcs")) next = Frame::Arcs, wantsObject = false;
         break;
       case Frame::Nodes:
+        if (static_cast<int64_t>(m_nodes.size()) >= m_limits.states)
+          return Fail(at, Text(formats_text::kTooManyStates).arg(m_limits.states));
         element = level.count++;
         next = Frame::Node;
         m_nodes.emplace_back();
         break;
       case Frame::Arcs:
+        if (static_cast<int64_t>(m_arcs.size()) >= m_limits.arcs)
+          return Fail(at, Text(formats_text::kTooManyArcs).arg(m_limits.arcs));
         element = level.count++;
         next = Frame::Arc;
         m_arcs.emplace_back();
@@ -357,7 +362,14 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
       }
       case Frame::Node: {
         CNetNode& n = m_nodes.back();
-        if (k == "kind") return Integer(kind, raw, at, where, &n.m_kind);
+        if (k == "kind") {
+          // Only the kinds the editor knows: the propagation and the
+          // analysis would each take another in its own way.
+          const std::optional<int64_t> v = kind == Kind::Number ? ParseInteger(raw) : std::nullopt;
+          if (v && (*v < NODE_STATE || *v > NODE_COMMENT))
+            return Fail(at, Text(formats_text::kJsonKind).arg(where()));
+          return Integer(kind, raw, at, where, &n.m_kind, NODE_STATE, NODE_COMMENT);
+        }
         if (k == "x") return Integer(kind, raw, at, where, &n.m_pos.x);
         if (k == "y") return Integer(kind, raw, at, where, &n.m_pos.y);
         return Str(kind, raw, at, where, &n.m_name);
@@ -389,6 +401,7 @@ class SchemaHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Sch
   }
 
   std::string_view m_text;
+  ImportLimits m_limits;
   size_t m_end = 0;
   std::vector<Level> m_stack;
   const char* m_key = "";
@@ -441,13 +454,13 @@ QString SyntaxMessage(rapidjson::ParseErrorCode code) {
 
 }  // namespace
 
-ImportResult ReadJson(const QByteArray& bytes, const SiblingReader&) {
+ImportResult ReadJson(const QByteArray& bytes, const SiblingReader&, const ImportLimits& limits) {
   std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (const auto error = CheckText(&text)) return Failed(*error);
   // CheckText refused NUL bytes, so the parser's end of text is the end.
   const std::string source(text);
   rapidjson::StringStream stream(source.c_str());
-  SchemaHandler handler(text);
+  SchemaHandler handler(text, limits);
   rapidjson::Reader reader;
   constexpr unsigned kFlags = rapidjson::kParseValidateEncodingFlag |
                               rapidjson::kParseNumbersAsStringsFlag |
@@ -483,6 +496,16 @@ ImportResult ReadJson(const QByteArray& bytes, const SiblingReader&) {
 
 ExportResult WriteJson(const ChainToExport& chain) {
   ExportResult result;
+  // A kind the reader refuses is not written.
+  size_t position = 0;
+  for (const NodeEntry& e : chain.network.Nodes()) {
+    const int32_t kind = e.m_node.m_kind;
+    if (kind < NODE_STATE || kind > NODE_COMMENT) {
+      result.error = Text(formats_text::kOddKind).arg(position).arg(kind);
+      return result;
+    }
+    ++position;
+  }
   const QString improper = ImproperRowsWarning(CollectRows(chain.network));
   if (!improper.isEmpty()) result.warnings << improper;
   const COptionDlg& s = chain.settings;

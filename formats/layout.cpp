@@ -11,6 +11,7 @@
 
 #include "graphviz_session.h"
 #include "net_draw.h"
+#include "text_values.h"
 
 // The layout engines are linked in, so that no plugin configuration of the
 // installed Graphviz is needed at run time.
@@ -293,8 +294,9 @@ bool GraphvizPlace(const std::vector<Room>& rooms,
   for (size_t i = 0; i < rooms.size(); ++i) {
     std::string id = "n" + std::to_string(i);
     nodes[i] = agnode(g, id.data(), 1);
-    std::string w = std::to_string((rooms[i].Width() + kGap) / 72.0);
-    std::string h = std::to_string((rooms[i].Height() + kGap) / 72.0);
+    // In the C locale, as Graphviz reads them.
+    std::string w = NumberText((rooms[i].Width() + kGap) / 72.0);
+    std::string h = NumberText((rooms[i].Height() + kGap) / 72.0);
     agxset(nodes[i], width, w.data());
     agxset(nodes[i], height, h.data());
   }

@@ -11,9 +11,6 @@
 
 namespace {
 
-// A state count beyond this is refused before anything is sized by it.
-constexpr int64_t kMaxStates = 10'000'000;
-
 struct Token {
   std::string_view text;
   size_t offset;
@@ -125,7 +122,8 @@ QString StateNumberMessage(const Token& t, int64_t states) {
 
 }  // namespace
 
-ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling) {
+ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling,
+                       const ImportLimits& limits) {
   std::string_view text(bytes.constData(), static_cast<size_t>(bytes.size()));
   if (const auto error = CheckText(&text)) return Failed(*error);
   LineTokens lines(text);
@@ -138,9 +136,13 @@ ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling) {
       tokens.size() == 2 ? ParseInteger(tokens[1].text) : std::nullopt;
   if (tokens.size() != 2 || !states || !count || *states < 0 || *count < 0)
     return Failed(ErrorAt(text, tokens[0].offset, Text(formats_text::kPrismHeader)));
-  if (*states > kMaxStates)
+  // The counts are checked before anything is sized by them.
+  if (*states > limits.states)
     return Failed(
-        ErrorAt(text, tokens[0].offset, Text(formats_text::kTooManyStates).arg(kMaxStates)));
+        ErrorAt(text, tokens[0].offset, Text(formats_text::kTooManyStates).arg(limits.states)));
+  if (*count > limits.arcs)
+    return Failed(
+        ErrorAt(text, tokens[1].offset, Text(formats_text::kTooManyArcs).arg(limits.arcs)));
   const size_t countOffset = tokens[1].offset;
 
   ImportedChain chain;
@@ -168,7 +170,9 @@ ImportResult ReadPrism(const QByteArray& bytes, const SiblingReader& sibling) {
     if (!p)
       return Failed(ErrorAt(text, tokens[2].offset,
                             Text(formats_text::kNotNumber).arg(Quoted(tokens[2].text))));
-    ++transitions;
+    if (++transitions > limits.arcs)
+      return Failed(
+          ErrorAt(text, tokens[0].offset, Text(formats_text::kTooManyArcs).arg(limits.arcs)));
     bool fresh;
     const size_t from = static_cast<size_t>(ends[0]), to = static_cast<size_t>(ends[1]);
     if (from == to) {
@@ -221,7 +225,7 @@ ExportResult WritePrism(const ChainToExport& chain) {
     lines += ' ';
     lines += std::to_string(j);
     lines += ' ';
-    lines += FormatNumber(p);
+    lines += NumberText(p);
     lines += '\n';
     ++count;
   };

@@ -1,43 +1,8 @@
 #include "text_scan.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 
 #include "texts_formats.h"
-
-std::string FormatNumber(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 17);
-  return std::string(buf, r.ptr);
-}
-
-std::optional<double> ParseNumber(std::string_view text) {
-  // from_chars takes no plus sign; other programs write one.
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  double v = 0.0;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, v, std::chars_format::general);
-  // A value beyond the range of a double is still the number written: it
-  // rounds to infinity or zero as strtod would.
-  if (r.ec == std::errc::result_out_of_range && r.ptr == end) {
-    const std::string copy(text);
-    char* stop = nullptr;
-    v = std::strtod(copy.c_str(), &stop);
-    return v;
-  }
-  if (r.ec != std::errc() || r.ptr != end || text.empty()) return std::nullopt;
-  return v;
-}
-
-std::optional<int64_t> ParseInteger(std::string_view text) {
-  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-  int64_t v = 0;
-  const char* end = text.data() + text.size();
-  const auto r = std::from_chars(text.data(), end, v);
-  if (r.ec != std::errc() || r.ptr != end || text.empty()) return std::nullopt;
-  return v;
-}
 
 void LineColumn(std::string_view text, size_t offset, int* line, int* column) {
   int l = 1, c = 1;
@@ -111,6 +76,8 @@ std::optional<FormatError> CheckText(std::string_view* text) {
 
 QString Quoted(std::string_view text) {
   constexpr size_t kLongest = 60;
+  const std::string line = OneLine(text);
+  text = line;
   size_t cut = std::min(text.size(), kLongest);
   // Never in the middle of a character.
   while (cut < text.size() && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)

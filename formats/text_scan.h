@@ -11,17 +11,10 @@
 #include <QString>
 
 #include "chain_file.h"
+#include "text_values.h"
 
-// Numbers and places in the text formats. Numbers are read and written in
-// the C locale whatever the process locale.
-
-// "%.17g": enough digits for every double to read back to the same bits.
-std::string FormatNumber(double v);
-// The whole of `text` as a double: an optional sign, digits with a point
-// and an exponent, or inf, infinity and nan. Nothing else may surround it.
-std::optional<double> ParseNumber(std::string_view text);
-// The whole of `text` as a decimal integer with an optional sign.
-std::optional<int64_t> ParseInteger(std::string_view text);
+// Places and texts in the text formats. Numbers are read and written by
+// text_values.h, in the C locale whatever the process locale.
 
 // Line and column, both from 1, of the byte at `offset`. Lines end at "\n",
 // "\r\n" or "\r"; columns count characters, not bytes.
@@ -33,6 +26,6 @@ size_t FindInvalidUtf8(std::string_view text);
 // not UTF-8 or holds a NUL byte.
 std::optional<FormatError> CheckText(std::string_view* text);
 
-
-// A name or a value as the messages quote it.
+// A name or a value as the messages quote it: in 「」, on one line (line
+// breaks and other control characters escaped), cut after 60 bytes.
 QString Quoted(std::string_view text);

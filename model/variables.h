@@ -4,16 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "text_values.h"  // ReadNumberC, the reading of every number here
+
 class CNetwork;
 struct CNetArc;
 
 // Variable name (compared byte by byte) to value.
 using VariableMap = std::map<std::string, double, std::less<>>;
-
-// Reads a number at the start of `text` as "%lf" does in the C locale (leading
-// white space skipped, trailing characters ignored), whatever the process
-// locale. Returns the characters consumed, or 0 when no number is there.
-size_t ReadNumberC(std::string_view text, double* value);
 
 // Rebuilds `map` from a variables text: pairs "name value", read as "%s %lf%n"
 // repeatedly. False on a name without a number or a value outside 0..1; the

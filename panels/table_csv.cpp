@@ -5,23 +5,14 @@
 
 #include <QAbstractItemModel>
 
+#include "text_values.h"
+
 namespace {
 
 void AppendText(QByteArray& out, const QString& text) {
-  const QByteArray utf8 = text.toUtf8();
-  const bool quote = utf8.contains(',') || utf8.contains('"') || utf8.contains('\n') ||
-                     utf8.contains('\r') ||
-                     (!utf8.isEmpty() && (utf8.front() == ' ' || utf8.back() == ' '));
-  if (!quote) {
-    out += utf8;
-    return;
-  }
-  out += '"';
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
-  }
-  out += '"';
+  std::string field;
+  AppendCsvField(field, text.toStdString());
+  out.append(field.data(), static_cast<qsizetype>(field.size()));
 }
 
 void AppendValue(QByteArray& out, const QVariant& value) {

@@ -10,6 +10,12 @@ inline constexpr char TEXT_DOC_READ_FAILED[] = "ﾌｧｲﾙの読み込み中�
 inline constexpr char TEXT_DOC_TOO_LARGE[] = "ﾌｧｲﾙが大きすぎるため開けません。";
 inline constexpr char TEXT_DOC_CANNOT_SAVE[] = "ﾌｧｲﾙに保存できません。";
 inline constexpr char TEXT_DOC_OUT_OF_MEMORY[] = "ﾒﾓﾘが不足しています。";
+// A save where the folder refuses a temporary file beside the file: %1 is
+// why it failed, %2 where the old contents were kept.
+inline constexpr char TEXT_DOC_SAVE_RESTORED[] = "%1。元の内容に戻しました";
+inline constexpr char TEXT_DOC_SAVE_KEPT_ASIDE[] = "%1。元の内容は %2 にあります";
+inline constexpr char TEXT_DOC_SAVE_NO_ASIDE[] =
+    "ﾌｫﾙﾀﾞに一時ﾌｧｲﾙを作れず、元の内容の控えも置けないため保存しませんでした: %1";
 // The background picture chosen in the options: %1 x %2 is its size in pixels.
 inline constexpr char TEXT_DOC_PICTURE_UNREADABLE[] = "背景の画像を表示できません。";
 inline constexpr char TEXT_DOC_PICTURE_TOO_LARGE[] =

@@ -18,9 +18,20 @@ inline constexpr const char* kNoNumber = "数値がありません";
 inline constexpr const char* kDuplicatePair = "遷移 %1 → %2 が重複しています";
 inline constexpr const char* kUnterminatedQuote = "引用符が閉じられていません";
 inline constexpr const char* kTextAfterQuote = "閉じた引用符のあとに余計な文字があります";
+inline constexpr const char* kEmptyFile = "ﾌｧｲﾙが空です";
+// Limits of an import.
+inline constexpr const char* kTooManyStates =
+    "状態が上限の %1 を超えるため読み込めません (wendrel-cli import --max-states "
+    "で上限を変えられます)";
+inline constexpr const char* kTooManyArcs =
+    "遷移が上限の %1 を超えるため読み込めません (wendrel-cli import --max-arcs "
+    "で上限を変えられます)";
 
 // Edge list and matrix (CSV).
-inline constexpr const char* kEdgeFields = "from、to、確率の 3 つの値が必要ですが、%1 個あります";
+inline constexpr const char* kEdgeFields =
+    "from、to、確率 (と初期状態) の 3 つか 4 つの値が必要ですが、%1 個あります";
+inline constexpr const char* kEdgeFieldsChanged = "この行の値は %1 個ですが、1 行目は %2 個です";
+inline constexpr const char* kInitialFlag = "初期状態の欄は 1 か 0 です: %1";
 inline constexpr const char* kUnknownStateName = "状態名 %1 は見出しにありません";
 inline constexpr const char* kDuplicateHeaderName = "状態名 %1 が見出しに重複しています";
 inline constexpr const char* kDuplicateRow = "状態 %1 の行が重複しています";
@@ -33,7 +44,6 @@ inline constexpr const char* kPrismHeader = "状態数と遷移数の 2 つの�
 inline constexpr const char* kPrismFields = "遷移には i j p の 3 つの値が必要ですが、%1 個あります";
 inline constexpr const char* kNotStateNumber = "状態番号として読めません: %1";
 inline constexpr const char* kStateOutOfRange = "状態 %1 はありません (状態は 0 から %2 まで)";
-inline constexpr const char* kTooManyStates = "状態が多すぎます (上限は %1)";
 inline constexpr const char* kNoStates = "状態 %1 はありません (状態がありません)";
 inline constexpr const char* kTransitionCount =
     "遷移の数が 1 行目と合いません: 1 行目は %1、実際は %2";
@@ -75,6 +85,7 @@ inline constexpr const char* kJsonFormatName = "format が \"wendrel-network\" �
 inline constexpr const char* kJsonVersion = "version %1 には対応していません";
 inline constexpr const char* kJsonHalfPosition = "x と y は両方書くか、両方省きます";
 inline constexpr const char* kJsonNoNode = "ﾉｰﾄﾞ %1 はありません (ﾉｰﾄﾞは %2 個)";
+inline constexpr const char* kJsonKind = "%1 は 0 (状態)、1 (初期状態)、2 (ｺﾒﾝﾄ) のどれかです";
 
 // Warnings.
 inline constexpr const char* kImproperRows =
@@ -85,6 +96,10 @@ inline constexpr const char* kMoreStates = "ほか %1 状態";
 inline constexpr const char* kStateByNumber = "(状態 %1)";
 
 // Export refused.
+inline constexpr const char* kNulInName =
+    "名前 %1 に NUL 文字があり、この形式では書けません。JSON で書き出してください。";
+inline constexpr const char* kOddKind =
+    "ﾉｰﾄﾞ %1 の種類 %2 は 0 (状態)、1 (初期状態)、2 (ｺﾒﾝﾄ) のどれでもないため書き出せません。";
 inline constexpr const char* kMatrixTooLarge =
     "状態が %1 あり、行列の上限 %2 を超えます。辺のﾘｽﾄ (edges) で書き出してください。";
 

@@ -114,6 +114,40 @@ TEST_F(Cli, CalcPrintsEveryNodeAsCsv) {
   }
 }
 
+// calc, trace and export write a name as one CSV field, the same way: a
+// name that a reader would take otherwise (blanks at an end, a separator a
+// reader may choose) is quoted by all three.
+TEST_F(Cli, CalcTraceAndExportQuoteANameAlike) {
+  const struct {
+    const char* name;
+    const char* field;
+  } cases[] = {
+      {"plain", "plain"},
+      {" lead", "\" lead\""},
+      {"trail ", "\"trail \""},
+      {"a;b", "\"a;b\""},
+      {"t\tab", "\"t\tab\""},
+      {"say \"hi\", ok", "\"say \"\"hi\"\", ok\""},
+      {"line\nbreak", "\"line\nbreak\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CWendrelDoc doc;
+    Node(doc.GetNetwork(), NODE_INITIAL, c.name);
+    ASSERT_TRUE(doc.OnSaveDocument(Path("named.net"), nullptr));
+    const std::string field = c.field;
+    EXPECT_EQ(RunCli({"calc", Path("named.net"), "--steps", "1"}).out.toStdString(),
+              "index,kind,name,probability,time\n0,1," + field + ",1,0\n");
+    EXPECT_EQ(RunCli({"trace", Path("named.net"), "--steps", "0"}).out.toStdString(),
+              "step," + field + "\n0,1\n");
+    ASSERT_EQ(RunCli({"export", Path("named.net"), Path("named.csv")}).status, 0);
+    QFile csv(Path("named.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(),
+              "from,to,probability,initial\n" + field + "," + field + ",1,1\n");
+  }
+}
+
 TEST_F(Cli, InfoPrintsOneKeyPerLine) {
   const Result r = RunCli({"info", Path("leak.net")});
   EXPECT_EQ(r.status, 0);

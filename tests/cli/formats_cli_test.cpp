@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -142,7 +143,8 @@ TEST_F(FormatsCli, ExportWritesByExtensionAndImportReadsItBack) {
   EXPECT_TRUE(QFile::exists(Path("out.lab")));
   QFile csv(Path("out.csv"));
   ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-  EXPECT_TRUE(csv.readAll().startsWith("from,to,probability\n"));
+  // A is initial: the column of initial states follows.
+  EXPECT_TRUE(csv.readAll().startsWith("from,to,probability,initial\n"));
   const CliRun matrix = Cli({"export", "--format", "matrix", Path("chain.net"), Path("m.txt")});
   EXPECT_EQ(matrix.status, 0);
 
@@ -152,9 +154,13 @@ TEST_F(FormatsCli, ExportWritesByExtensionAndImportReadsItBack) {
   ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
   EXPECT_EQ(a.readAll(), b.readAll());
 
-  // PRISM's labels make A the initial state again.
+  // PRISM's labels make A the initial state again, and so do both CSV files.
   ASSERT_EQ(Cli({"import", Path("out.tra"), Path("prism.net")}).status, 0);
   EXPECT_TRUE(Cli({"calc", Path("prism.net")}).out.contains("\n0,1,0,"));
+  ASSERT_EQ(Cli({"import", Path("out.csv"), Path("edges.net")}).status, 0);
+  EXPECT_TRUE(Cli({"calc", Path("edges.net")}).out.contains("\n0,1,A,"));
+  ASSERT_EQ(Cli({"import", Path("m.txt"), Path("matrix.net"), "--format", "matrix"}).status, 0);
+  EXPECT_TRUE(Cli({"calc", Path("matrix.net")}).out.contains("\n0,1,A,"));
 }
 
 TEST_F(FormatsCli, ErrorsAndWarnings) {
@@ -162,6 +168,9 @@ TEST_F(FormatsCli, ErrorsAndWarnings) {
   Write("leak.tra", "2 1\n0 1 1.5\n");
   Write("bad.tra", "2 1\n0 1 1\n");
   Write("bad.lab", "0=\"init\"\n0: 3\n");
+  Write("three.dot", "digraph {\n  a -> b [label=0.5];\n  b -> c [label=1];\n}\n");
+  Write("twice.csv", ",\"a\nb\",\"a\nb\"\n");
+  ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked.lab"));
   {
     CWendrelDoc big;
     for (int i = 0; i < 5001; ++i) big.GetNetwork().AddNode(CNetNode());
@@ -201,6 +210,39 @@ TEST_F(FormatsCli, ErrorsAndWarnings) {
        2,
        "wendrel-cli: ",
        TEXT_DOC_CANNOT_SAVE},
+      // Limits of an import: named, with the option that raises them.
+      {{"import", Path("three.dot"), Path("x.net"), "--max-states", "2"},
+       2,
+       "wendrel-cli: " + Path("three.dot").toUtf8() + ":3:8: ",
+       "--max-states"},
+      {{"import", Path("three.dot"), Path("x.net"), "--max-arcs=1"},
+       2,
+       "wendrel-cli: " + Path("three.dot").toUtf8() + ":3:3: ",
+       "--max-arcs"},
+      {{"import", Path("three.dot"), Path("x.net"), "--max-arcs", "0"},
+       1,
+       "wendrel-cli import: ",
+       "--max-arcs takes a whole number from 1 to 2147483647"},
+      {{"import", Path("three.dot"), Path("x.net"), "--max-states", "2147483648"},
+       1,
+       "wendrel-cli import: ",
+       "--max-states takes"},
+      {{"import", Path("three.dot"), Path("x.net"), "--max-states", "1e6"},
+       1,
+       "wendrel-cli import: ",
+       "--max-states takes"},
+      // Names and files with line breaks stay on one line.
+      {{"import", Path("twice.csv"), Path("x.net")}, 2, "wendrel-cli: ", "「a\\nb」"},
+      {{"trace", Path("chain.net"), "--states", "a\nb"}, 1, "wendrel-cli trace: ", "'a\\nb'"},
+      {{"import", Path("no\nsuch.csv"), Path("x.net")},
+       2,
+       "wendrel-cli: " + Path("no\\nsuch.csv").toUtf8() + ": ",
+       TEXT_DOC_NOT_FOUND},
+      // The companion that cannot be written is the file named.
+      {{"export", Path("chain.net"), Path("locked.tra")},
+       2,
+       "wendrel-cli: " + Path("locked.lab").toUtf8() + ": ",
+       ".lab"},
       {{"trace", Path("chain.net"), "--states", "Q"}, 1, "wendrel-cli trace: ", "'Q'"},
       {{"trace", Path("chain.net"), "--states", "note"}, 1, "wendrel-cli trace: ", "'note'"},
       {{"trace", Path("chain.net"), "--steps", "-2"}, 1, "wendrel-cli trace: ", "--steps"},
@@ -220,6 +262,7 @@ TEST_F(FormatsCli, ErrorsAndWarnings) {
   }
   EXPECT_FALSE(QFile::exists(Path("x.net")));
   EXPECT_FALSE(QFile::exists(Path("x.csv")));
+  EXPECT_FALSE(QFile::exists(Path("locked.tra")));
 
   // A row over 1 is still imported, with a warning naming its state.
   const CliRun leak = Cli({"import", Path("leak.tra"), Path("leak.net")});

@@ -2,11 +2,15 @@
 // refuse new files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <thread>
@@ -18,11 +22,11 @@
 
 #include <QSignalSpy>
 
-#include "ui_text.h"
 #include "doc_fixtures.h"
 #include "failing_allocator.h"
 #include "file_access.h"
 #include "texts_doc.h"
+#include "ui_text.h"
 #include "wendrel_doc.h"
 
 namespace {
@@ -105,6 +109,151 @@ TEST_F(FileAccess, AWritableFileInAReadOnlyFolderIsSavedInPlace) {
   EXPECT_EQ(Contents(Path("locked/readonly.net")), "old");
   EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
             (QStringList{"readonly.net", "writable.net"}));
+}
+
+// A folder the unprivileged user may not add files to, holding a file it may
+// write; a folder it may write for the copy aside and for what the child
+// reports.
+class InPlaceSave : public FileAccess {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(chmod(QFile::encodeName(m_dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("locked"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("aside"));
+    ASSERT_EQ(chmod(QFile::encodeName(Path("aside")).constData(), 0777), 0);
+  }
+  void TearDown() override { chmod(QFile::encodeName(Path("locked")).constData(), 0755); }
+  void Lock(const QByteArray& contents) {
+    Put(Path("locked/file.net"), contents);
+    ASSERT_EQ(chmod(QFile::encodeName(Path("locked/file.net")).constData(), 0666), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
+  }
+  // The copies kept aside, as the child left them.
+  QStringList Kept() const {
+    return QDir(Path("aside/data/wendrel/kept")).entryList(QDir::Files | QDir::Hidden);
+  }
+  // Where the copy aside goes in the child, or a folder that refuses it.
+  static void PointAsideTo(const QString& folder) {
+    setenv("XDG_DATA_HOME", QFile::encodeName(folder + "/data").constData(), 1);
+    setenv("TMPDIR", QFile::encodeName(folder).constData(), 1);
+  }
+};
+
+// Every way a save in place can fail keeps the old contents: in the file,
+// or, where even writing them back failed, in the copy aside that the
+// message names.
+TEST_F(InPlaceSave, EveryFailureKeepsTheOldContents) {
+  enum class Writes { Plain, FailOnce, FailFromHalfway, KillHalfway };
+  enum class Left { Old, New, Neither };
+  const struct {
+    const char* what;
+    qint64 newSize;
+    rlim_t sizeLimit;
+    Writes writes;
+    bool asidePossible;
+    int status;  // the child's: 0 saved, 1 refused, -1 killed
+    Left left;
+    bool keptAside;
+    std::string reason;  // "%A" stands for the copy aside
+  } cases[] = {
+      {"a larger file", 65536, RLIM_INFINITY, Writes::Plain, true, 0, Left::New, false, ""},
+      {"a smaller file", 1000, RLIM_INFINITY, Writes::Plain, true, 0, Left::New, false, ""},
+      {"past the file size limit", 65536, 16384, Writes::Plain, true, 1, Left::Old, false,
+       std::strerror(EFBIG)},
+      {"the disk full on the way", 65536, RLIM_INFINITY, Writes::FailOnce, true, 1, Left::Old,
+       false, Text(TEXT_DOC_SAVE_RESTORED).arg(std::strerror(ENOSPC)).toStdString()},
+      {"nor the old contents written back", 65536, RLIM_INFINITY, Writes::FailFromHalfway, true, 1,
+       Left::Neither, true,
+       Text(TEXT_DOC_SAVE_KEPT_ASIDE).arg(std::strerror(ENOSPC), "%A").toStdString()},
+      {"killed on the way", 65536, RLIM_INFINITY, Writes::KillHalfway, true, -1, Left::Neither,
+       true, ""},
+      {"no place for a copy aside", 65536, RLIM_INFINITY, Writes::Plain, false, 1, Left::Old, false,
+       ""},
+  };
+  QByteArray old(8192, Qt::Uninitialized);
+  for (qsizetype i = 0; i < old.size(); ++i) old[i] = char('a' + i % 26);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QDir(Path("aside")).removeRecursively();
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("aside"));
+    ASSERT_EQ(chmod(QFile::encodeName(Path("aside")).constData(), 0777), 0);
+    chmod(QFile::encodeName(Path("locked")).constData(), 0755);
+    Lock(old);
+    const QByteArray contents(c.newSize, 'N');
+    const int status = RunUnprivileged([&] {
+      IgnoreFileSizeLimitSignal();
+      PointAsideTo(c.asidePossible ? Path("aside") : Path("locked"));
+      const rlimit limit{c.sizeLimit, c.sizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+      // Half of the new contents goes through, then the disk is full: once,
+      // or for good; or the program is killed.
+      int calls = 0;
+      const PositionalWrite write = [&](int fd, const char* data, size_t size, off_t at) {
+        if (c.writes == Writes::Plain) return ::pwrite(fd, data, size, at);
+        if (++calls == 1) return ::pwrite(fd, data, std::min<size_t>(size, c.newSize / 2), at);
+        if (c.writes == Writes::KillHalfway) raise(SIGKILL);
+        if (c.writes == Writes::FailOnce && calls > 2) return ::pwrite(fd, data, size, at);
+        errno = ENOSPC;
+        return ssize_t{-1};
+      };
+      QString reason;
+      const bool saved = WriteWholeFile(Path("locked/file.net"), contents, &reason, write);
+      Put(Path("aside/reason.txt"), reason.toUtf8());
+      return saved ? 0 : 1;
+    });
+    EXPECT_EQ(status, c.status);
+    const QByteArray now = Contents(Path("locked/file.net"));
+    const QByteArray expected = c.left == Left::Old ? old : contents;
+    if (c.left == Left::Neither) {
+      EXPECT_TRUE(now != old && now != contents);
+    } else {
+      EXPECT_EQ(now, expected);
+    }
+    // No file is ever left beside the file.
+    EXPECT_EQ(QDir(Path("locked")).entryList(QDir::Files | QDir::Hidden), QStringList{"file.net"});
+    const QStringList kept = Kept();
+    ASSERT_EQ(kept.size(), c.keptAside ? 1 : 0) << kept.join(' ').toStdString();
+    const QString aside = c.keptAside ? Path("aside/data/wendrel/kept/") + kept.front() : QString();
+    if (c.keptAside) {
+      EXPECT_TRUE(kept.front().startsWith("file.net."));
+      EXPECT_EQ(Contents(aside), old);
+    }
+    const QString reason = QString::fromUtf8(Contents(Path("aside/reason.txt")));
+    if (c.status == -1) continue;
+    if (!c.asidePossible) {
+      EXPECT_TRUE(reason.startsWith(Text(TEXT_DOC_SAVE_NO_ASIDE).section(':', 0, 0)))
+          << reason.toStdString();
+    } else {
+      EXPECT_EQ(reason, QString::fromStdString(c.reason).replace("%A", aside));
+    }
+  }
+}
+
+// Through the document, with the file size limit below the new file: the
+// save fails with the system's reason and the old network stays whole (it
+// used to be cut short: the file was emptied before the write failed).
+TEST_F(InPlaceSave, ADocumentSaveThatCannotFinishLeavesTheOldNetwork) {
+  const std::unique_ptr<CWendrelDoc> first(NewDocumentWithAState());
+  const QByteArray old = first->SaveToBuffer();
+  Lock(old);
+  CWendrelDoc larger;
+  for (int i = 0; i < 2000; ++i) AddNode(larger.GetNetwork(), NODE_STATE, {i, i}, "a state");
+  ASSERT_GT(larger.SaveToBuffer().size(), 16384);
+  const int status = RunUnprivileged([&] {
+    IgnoreFileSizeLimitSignal();
+    PointAsideTo(Path("aside"));
+    const rlimit limit{16384, 16384};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 100;
+    QString error;
+    const bool saved = larger.OnSaveDocument(Path("locked/file.net"), &error);
+    Put(Path("aside/reason.txt"), error.toUtf8());
+    return saved ? 0 : 1;
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(Contents(Path("locked/file.net")), old);
+  EXPECT_EQ(QString::fromUtf8(Contents(Path("aside/reason.txt"))),
+            Text(TEXT_DOC_CANNOT_SAVE) + QStringLiteral(" (%1)").arg(std::strerror(EFBIG)));
+  EXPECT_TRUE(Kept().isEmpty());
 }
 
 // A file of some 200000 states whose reading runs out of memory: the message

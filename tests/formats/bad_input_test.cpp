@@ -24,8 +24,13 @@ const BadInput kBadInputs[] = {
     {"edges", "from,to,probability\nA,B,0.5\nB,A,O.5\n", nullptr, 3, 5,
      "数値として読めません: 「O.5」"},
     {"edges", "A,B,0.5\nB,A,\n", nullptr, 2, 5, "数値がありません"},
-    {"edges", "A,B,0.5\nB;A;1\n", nullptr, 2, 1,
-     "from、to、確率の 3 つの値が必要ですが、1 個あります"},
+    {"edges", "A,B,0.5\nB;A;1\n", nullptr, 2, 1, "この行の値は 1 個ですが、1 行目は 3 個です"},
+    {"edges", "A;B\n", nullptr, 1, 1,
+     "from、to、確率 (と初期状態) の 3 つか 4 つの値が必要ですが、2 個あります"},
+    {"edges", "from,to,probability,initial\nA,B,0.5,yes\n", nullptr, 2, 9,
+     "初期状態の欄は 1 か 0 です: 「yes」"},
+    {"edges", "", nullptr, 1, 1, "ﾌｧｲﾙが空です"},
+    {"edges", "\xEF\xBB\xBF\n \n", nullptr, 1, 1, "ﾌｧｲﾙが空です"},
     {"edges", "A,B,0.5\nB,A,1\nA, B ,0.25\n", nullptr, 3, 1, "遷移 「A」 → 「B」 が重複しています"},
     {"edges", "A,A,0.5\nA,B,0.5\nA,A,0.5\n", nullptr, 3, 1, "遷移 「A」 → 「A」 が重複しています"},
     {"edges", "A,B,0.5\n\"B,A,1\n", nullptr, 2, 1, "引用符が閉じられていません"},
@@ -40,7 +45,14 @@ const BadInput kBadInputs[] = {
      "行列が正方ではありません: 列が 2、行が 3 あります"},
     {"matrix", ",A,B\nA,0.5,0.5\nA,0.5,0.5\n", nullptr, 3, 1, "状態 「A」 の行が重複しています"},
     {"matrix", ",A,A\nA,0.5,0.5\n", nullptr, 1, 4, "状態名 「A」 が見出しに重複しています"},
+    // A name with a line break is quoted on one line.
+    {"matrix", ",\"a\nb\",\"a\nb\"\n", nullptr, 2, 4, "状態名 「a\\nb」 が見出しに重複しています"},
     {"matrix", ",A,B\nA,0.5,half\nB,0,1\n", nullptr, 2, 7, "数値として読めません: 「half」"},
+    {"matrix", ",A,B,initial\nA,0.5,0.5,1\nB,0,1,2\n", nullptr, 3, 7,
+     "初期状態の欄は 1 か 0 です: 「2」"},
+    {"matrix", ",A,B,initial\nA,0.5,0.5\n", nullptr, 2, 1,
+     "行列が正方ではありません: この行の値は 1 個ですが、状態は 2 です"},
+    {"matrix", "", nullptr, 1, 1, "ﾌｧｲﾙが空です"},
     // PRISM.
     {"prism", "2\n0 1 1\n", nullptr, 1, 1, "状態数と遷移数の 2 つの整数が必要です"},
     {"prism", "2 1\n0 2 1\n", nullptr, 2, 3, "状態 2 はありません (状態は 0 から 1 まで)"},
@@ -51,7 +63,9 @@ const BadInput kBadInputs[] = {
      "遷移の数が 1 行目と合いません: 1 行目は 3、実際は 2"},
     {"prism", "2 1\n0 0 1 0.5\n", nullptr, 2, 1,
      "遷移には i j p の 3 つの値が必要ですが、4 個あります"},
-    {"prism", "20000000000 0\n", nullptr, 1, 1, "状態が多すぎます (上限は 10000000)"},
+    {"prism", "20000000000 0\n", nullptr, 1, 1,
+     "状態が上限の 1000000 を超えるため読み込めません (wendrel-cli import --max-states "
+     "で上限を変えられます)"},
     {"prism", "2 1\n0 1 1\n", "0=\"init\"\n0: 1\n", 2, 4, "ﾗﾍﾞﾙ 「1」 は宣言されていません", "lab"},
     {"prism", "2 1\n0 1 1\n", "0=\"init\"\n5: 0\n", 2, 1,
      "状態 5 はありません (状態は 0 から 1 まで)", "lab"},
@@ -81,6 +95,12 @@ const BadInput kBadInputs[] = {
     {"json", "{\"nodes\": [{\"x\": 1.5, \"y\": 2}]}", nullptr, 1, 18,
      "nodes[0].x には -2147483648 から 2147483647 までの整数が必要です"},
     {"json", "{\"nodes\": [{\"name\": 7}]}", nullptr, 1, 21, "nodes[0].name には文字列が必要です"},
+    {"json", "{\"nodes\": [{}, {\"kind\": 3}]}", nullptr, 1, 25,
+     "nodes[1].kind は 0 (状態)、1 (初期状態)、2 (ｺﾒﾝﾄ) のどれかです"},
+    {"json", "{\"nodes\": [{\"kind\": -1}]}", nullptr, 1, 21,
+     "nodes[0].kind は 0 (状態)、1 (初期状態)、2 (ｺﾒﾝﾄ) のどれかです"},
+    {"json", "{\"nodes\": [{\"kind\": 1.0}]}", nullptr, 1, 21,
+     "nodes[0].kind には 0 から 2 までの整数が必要です"},
     {"json", "{\"nodes\": [{\"x\": 1}]}", nullptr, 1, 12, "x と y は両方書くか、両方省きます"},
     {"json", "{\"nodes\": [{}], \"arcs\": [{\"from\": 0, \"to\": 1, \"probability\": 0.5}]}",
      nullptr, 1, 44, "ﾉｰﾄﾞ 1 はありません (ﾉｰﾄﾞは 1 個)"},
@@ -110,7 +130,7 @@ TEST(BadInput, IsRefusedWithItsPlaceAndMessage) {
       if (!c.labels) return std::nullopt;
       return QByteArray(c.labels);
     };
-    const ImportResult r = FindChainFormat(c.format)->read(text, labels);
+    const ImportResult r = FindChainFormat(c.format)->read(text, labels, {});
     EXPECT_FALSE(r.Ok());
     EXPECT_EQ(r.error.message.toStdString(), c.message);
     EXPECT_EQ(r.error.line, c.line);

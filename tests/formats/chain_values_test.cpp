@@ -130,7 +130,7 @@ TEST(ImportedChain, ComputesTheMatrixPower) {
           if (w.labels.isEmpty()) return std::nullopt;
           return w.labels;
         };
-        ImportResult read = FindChainFormat(w.format)->read(w.text, labels);
+        ImportResult read = FindChainFormat(w.format)->read(w.text, labels, {});
         ASSERT_TRUE(read.Ok()) << read.error.Text().toStdString();
         EXPECT_TRUE(read.chain->warnings.isEmpty());
         CNetwork& net = read.chain->network;

@@ -14,23 +14,26 @@ namespace {
 
 // Every kind of record the ".net" file holds, with the awkward values:
 // texts with quotes, line breaks, a NUL, characters code page 932 cannot
-// hold; odd kinds; negative places; colours with a high byte; probabilities
-// that are not finite, a negative zero, a loop and arcs touching comments.
+// hold; negative places; colours with a high byte; probabilities that are
+// not finite, a negative zero, a loop and arcs touching comments. (A kind
+// other than those of a state, an initial state and a comment is refused
+// by JSON: see OddKindsAreRefusedBothWays.)
 void FillEverything(CWendrelDoc& doc) {
-  doc.GetNetwork() = Build({{NODE_INITIAL, "A", {100, 50}},
-                            {NODE_STATE, "状態 \"B\"\\ ｶﾅ", {-20, 400}},
-                            {NODE_COMMENT, "line one\nline two\ttab", {5, 5}},
-                            {7, std::string("nul\0inside", 10), {2147483647, -2147483647 - 1}},
-                            {NODE_STATE, "😀", {0, 0}},
-                            {NODE_STATE, "", {30, 30}}},
-                           {{0, 1, 0.1, "p", 0x00FF8040},
-                            {1, 0, std::numeric_limits<double>::quiet_NaN(), "", -1},
-                            {1, 4, std::numeric_limits<double>::infinity(), "q r"},
-                            {4, 1, -std::numeric_limits<double>::infinity()},
-                            {4, 4, 0.25},
-                            {2, 0, -0.0},
-                            {0, 2, 1e-300},
-                            {5, 3, 2.5e+300, "", 0x7FFFFFFF}});
+  doc.GetNetwork() =
+      Build({{NODE_INITIAL, "A", {100, 50}},
+             {NODE_STATE, "状態 \"B\"\\ ｶﾅ", {-20, 400}},
+             {NODE_COMMENT, "line one\nline two\ttab", {5, 5}},
+             {NODE_COMMENT, std::string("nul\0inside", 10), {2147483647, -2147483647 - 1}},
+             {NODE_STATE, "😀", {0, 0}},
+             {NODE_STATE, "", {30, 30}}},
+            {{0, 1, 0.1, "p", 0x00FF8040},
+             {1, 0, std::numeric_limits<double>::quiet_NaN(), "", -1},
+             {1, 4, std::numeric_limits<double>::infinity(), "q r"},
+             {4, 1, -std::numeric_limits<double>::infinity()},
+             {4, 4, 0.25},
+             {2, 0, -0.0},
+             {0, 2, 1e-300},
+             {5, 3, 2.5e+300, "", 0x7FFFFFFF}});
   COptionDlg& s = doc.Settings();
   s.m_bitmapPath = "bg \"picture\".bmp";
   s.m_width = 4294967295u;
@@ -99,7 +102,7 @@ TEST(RoundTrip, EveryFormatReadsBackWhatItWrote) {
         if (ext == QLatin1String("lab") && !labels.isEmpty()) return labels;
         return std::nullopt;
       };
-      ImportResult read = format.read(Exported(first), sibling);
+      ImportResult read = format.read(Exported(first), sibling, {});
       ASSERT_TRUE(read.Ok()) << read.error.Text().toStdString();
       const ExportResult second =
           format.write({read.chain->network, read.chain->settings, 1.0, {}});
