@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QProgressBar>
+#include "progress_bar.h"
 #include <QPainter>
 #include <QProxyStyle>
 #include <QScreen>
@@ -116,7 +116,7 @@ CMainFrame::CMainFrame(CWendrelDoc& doc, CCmdTarget* app, QWidget* parent)
     connect(&m_doc, signal, this, [this] { ShowComputation(m_doc.IsComputing()); });
   connect(&m_doc, &CWendrelDoc::computationProgress, this, [this](int done, int total) {
     m_progress->setMaximum(std::max(total, 1));
-    m_progress->setValue(std::min(done, total));
+    m_progress->SetValueSoon(std::min(done, total));
   });
   // The commands a drag held back come free when it ends, also when the end
   // repaints nothing (a click on a node, a move).
@@ -241,7 +241,7 @@ void CMainFrame::CreateStatusBar() {
   }
   m_computingLabel = new QLabel(QString::fromUtf8(app_text::kComputing), bar);
   m_computingLabel->setObjectName(QStringLiteral("computingLabel"));
-  m_progress = new QProgressBar(bar);
+  m_progress = new CProgressBar(bar);
   m_progress->setObjectName(QStringLiteral("computingProgress"));
   m_progress->setTextVisible(false);
   m_progress->setMaximumWidth(120);
@@ -300,7 +300,7 @@ void CMainFrame::ShowReadProgress(double part) {
     return;
   }
   m_progress->setRange(0, 1000);
-  m_progress->setValue(static_cast<int>(part * 1000));
+  m_progress->SetValueSoon(static_cast<int>(part * 1000));
 }
 
 void CMainFrame::ShowComputation(bool computing) {
@@ -311,7 +311,7 @@ void CMainFrame::ShowComputation(bool computing) {
   m_staleLabel->setVisible(!computing && !m_doc.ResultsCurrent());
   if (computing) {
     m_progress->setMaximum(std::max(m_doc.ComputationSteps(), 1));
-    m_progress->setValue(m_doc.ComputationProgress());
+    m_progress->SetValueSoon(m_doc.ComputationProgress());
   }
 }
 

@@ -18,7 +18,7 @@ class CWendrelView;
 class QAction;
 class QLabel;
 class QMenu;
-class QProgressBar;
+class CProgressBar;
 class QToolBar;
 
 // The one top-level window: the view, the menus, the dockable toolbar, the
@@ -113,7 +113,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   QLabel* m_computingLabel = nullptr;
   // The note that the labels show results of before the last change.
   QLabel* m_staleLabel = nullptr;
-  QProgressBar* m_progress = nullptr;
+  CProgressBar* m_progress = nullptr;
   bool m_showingInfo = false;  // ShowMessageText is putting its text in
   std::function<bool()> m_closeQuery;
   std::function<void(const QString&)> m_dropHandler;

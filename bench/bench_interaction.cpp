@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -517,9 +518,38 @@ BENCHMARK(BM_CutNode)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_Undo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_Redo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// With WENDREL_BENCH_SLOW_EVENTS=MS, every event whose handling takes longer
+// than MS milliseconds is named on the error output, nested ones indented:
+// where a stall comes from.
+class EventTimingApp : public QApplication {
+ public:
+  EventTimingApp(int& argc, char** argv) : QApplication(argc, argv) {
+    m_threshold = qEnvironmentVariableIntValue("WENDREL_BENCH_SLOW_EVENTS");
+  }
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (m_threshold <= 0) return QApplication::notify(receiver, event);
+    const int type = event->type();  // the event may be gone afterwards
+    const char* name = receiver->metaObject()->className();
+    ++m_depth;
+    QElapsedTimer t;
+    t.start();
+    const bool result = QApplication::notify(receiver, event);
+    const qint64 ms = t.elapsed();
+    --m_depth;
+    if (ms >= m_threshold)
+      std::fprintf(stderr, "%*sevent %d to %s: %lld ms\n", 2 * m_depth, "", type, name,
+                   static_cast<long long>(ms));
+    return result;
+  }
+
+ private:
+  int m_threshold = 0;
+  int m_depth = 0;
+};
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  EventTimingApp app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,5 +1,6 @@
 #include "archive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -20,8 +21,20 @@ CArchive::CArchive() : m_loading(false) {}
 
 CArchive::CArchive(QByteArray bytes) : m_loading(true), m_buffer(std::move(bytes)) {}
 
-void CArchive::Append(const void* data, size_t n) {
-  m_buffer.append(static_cast<const char*>(data), static_cast<qsizetype>(n));
+void CArchive::Grow(size_t n) {
+  const size_t capacity = std::max({m_size + n, m_size * 2, size_t{4096}});
+  m_buffer.resize(static_cast<qsizetype>(capacity));
+  m_data = m_buffer.data();
+  m_capacity = capacity;
+}
+
+const QByteArray& CArchive::Buffer() const {
+  if (IsStoring() && static_cast<size_t>(m_buffer.size()) != m_size) {
+    // Shrinking keeps the allocation; the next store grows it again.
+    m_buffer.resize(static_cast<qsizetype>(m_size));
+    m_capacity = m_size;
+  }
+  return m_buffer;
 }
 
 void CArchive::WriteByte(uint8_t v) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -43,7 +44,8 @@ class CArchive {
   // A UTF-8 text in code page 932 behind its length prefix; a text that code
   // page 932 cannot hold is stored as UTF-16 instead, so that nothing is lost.
   void WriteString(const std::string& utf8);
-  const QByteArray& Buffer() const { return m_buffer; }
+  // The bytes stored so far.
+  const QByteArray& Buffer() const;
 
   // Loading.
   uint8_t ReadByte();
@@ -115,9 +117,22 @@ class CArchive {
   void WriteLength(uint64_t length);
   uint64_t ReadLength(uint16_t word);
   const char* Take(size_t n);
-  void Append(const void* data, size_t n);
+  // Storing goes through a write position of its own rather than
+  // QByteArray::append, whose checks cost more than the copy of a field:
+  // a network of a million states stores some 30 million fields.
+  void Append(const void* data, size_t n) {
+    if (m_capacity - m_size < n) Grow(n);
+    std::memcpy(m_data + m_size, data, n);
+    m_size += n;
+  }
+  void Grow(size_t n);
 
   bool m_loading;
-  QByteArray m_buffer;
+  // Loading: the bytes read. Storing: the bytes stored, and unused room
+  // behind them until Buffer() trims it.
+  mutable QByteArray m_buffer;
   size_t m_pos = 0;
+  char* m_data = nullptr;
+  size_t m_size = 0;
+  mutable size_t m_capacity = 0;
 };

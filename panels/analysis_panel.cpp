@@ -13,9 +13,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "analysis_table_model.h"
+#include "progress_bar.h"
 #include "table_csv.h"
 #include "texts_panels.h"
 #include "wendrel_doc.h"
@@ -29,6 +31,10 @@ QString Text(const char* utf8) {
 // A copy larger than this many cells (hundreds of megabytes of text) is
 // refused: the command-line tool writes such tables to a file.
 constexpr int64_t kMaxCopyCells = 4'000'000;
+
+// Nodes and arcs from which the chain is taken out on a later turn of the
+// event loop than the change that asked for it (about a millisecond's work).
+constexpr size_t kTakeOutLaterFrom = 20'000;
 // Tables with more columns keep the default widths: sizing each to its
 // contents would cost more than it helps.
 constexpr int kMaxColumnsSized = 64;
@@ -77,10 +83,20 @@ CAnalysisPanel::CAnalysisPanel(CWendrelDoc& doc, QWidget* parent)
           });
   connect(&m_runner, &CAnalysisRunner::runningChanged, this, [this](bool running) {
     m_progressRow->setVisible(running);
-    m_progress->setValue(0);
+    m_progress->SetValueSoon(0);
   });
   connect(&m_runner, &CAnalysisRunner::progress, this, [this](double fraction) {
-    m_progress->setValue(static_cast<int>(fraction * m_progress->maximum()));
+    m_progress->SetValueSoon(static_cast<int>(fraction * m_progress->maximum()));
+  });
+
+  m_takeOut.setSingleShot(true);
+  m_takeOut.setInterval(0);
+  connect(&m_takeOut, &QTimer::timeout, this, [this] {
+    if (isHidden()) return;
+    const CNetwork& now = m_doc.GetNetwork();
+    const Key current{now.Identity(), now.LogEnd(), m_targetSeq};
+    if (m_key != current) TakeOutChain(current);
+    m_progressRow->setVisible(m_runner.IsRunning());
   });
 
   // What the chain is made of: nodes, arcs, probabilities, kinds, variables.
@@ -136,7 +152,7 @@ void CAnalysisPanel::BuildWidgets() {
   auto* progressLayout = new QHBoxLayout(m_progressRow);
   progressLayout->setContentsMargins(0, 0, 0, 0);
   progressLayout->addWidget(new QLabel(Text(panel_text::kAnalysing), m_progressRow));
-  m_progress = new QProgressBar(m_progressRow);
+  m_progress = new CProgressBar(m_progressRow);
   m_progress->setObjectName(QStringLiteral("analysisProgress"));
   m_progress->setRange(0, 1000);
   m_progress->setTextVisible(false);
@@ -209,6 +225,25 @@ void CAnalysisPanel::Refresh() {
     RefreshNames();
     return;
   }
+  if (static_cast<size_t>(net.NodeCount() + net.ArcCount()) < kTakeOutLaterFrom) {
+    TakeOutChain(key);
+    return;
+  }
+  // Taking a large chain out costs about what the edit's own repaint does:
+  // it waits for the next turn of the event loop, so that the window shows
+  // the edit first and answers in between. Until then the rows of before may
+  // name states that are gone, and a result of before is of no use.
+  m_key.reset();
+  m_live.reset();
+  ++m_generation;
+  m_runner.Cancel();
+  ShowStale(true);
+  m_progressRow->setVisible(true);
+  if (!m_takeOut.isActive()) m_takeOut.start();
+}
+
+void CAnalysisPanel::TakeOutChain(const Key& key) {
+  CNetwork& net = m_doc.GetNetwork();
   m_key = key;
   m_live = std::make_shared<const StateRows>(ReadStateRows(net));
   m_liveChain = std::make_shared<const MarkovChain>(ExtractChain(net));
@@ -258,6 +293,7 @@ void CAnalysisPanel::StopRun() {
 }
 
 void CAnalysisPanel::RefreshNames() {
+  if (!m_live) return;
   // The structure is as it was, so the handles of the live rows are valid.
   const StateRows& rows = *m_live;
   bool renamed = false;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QDockWidget>
+#include <QTimer>
 
 #include "analysis_runner.h"
 #include "network.h"
@@ -14,7 +15,7 @@ class CAnalysisTableModel;
 class CInvalidStatesModel;
 class CWendrelDoc;
 class QLabel;
-class QProgressBar;
+class CProgressBar;
 class QPushButton;
 class QTableView;
 
@@ -68,6 +69,8 @@ class CAnalysisPanel : public QDockWidget {
   void BuildWidgets();
   // Analyses again when the chain or the target changed since the last time.
   void Refresh();
+  // Takes the chain out of the network as it is now and starts its analysis.
+  void TakeOutChain(const Key& key);
   // Only names changed: the rows take them.
   void RefreshNames();
   // `failure` says why there is no analysis; empty for the usual reason
@@ -99,7 +102,7 @@ class CAnalysisPanel : public QDockWidget {
   QPushButton* m_targetFromSelection = nullptr;
   QPushButton* m_clearTarget = nullptr;
   QWidget* m_progressRow = nullptr;
-  QProgressBar* m_progress = nullptr;
+  CProgressBar* m_progress = nullptr;
   QLabel* m_message = nullptr;
   QTableView* m_table = nullptr;
   QTableView* m_invalidTable = nullptr;
@@ -114,6 +117,9 @@ class CAnalysisPanel : public QDockWidget {
   // The chain and states of the analysis under way.
   std::shared_ptr<const MarkovChain> m_pendingChain;
   std::shared_ptr<const StateRows> m_pendingRows;
+  // A large network's chain is taken out on a later turn of the event loop
+  // (a timer: posted calls would be handled in one batch with the change's).
+  QTimer m_takeOut;
   // Set while the panel itself changes a selection, so that the other side
   // does not echo it back.
   bool m_syncing = false;

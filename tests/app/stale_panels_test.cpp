@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -144,6 +145,38 @@ TEST_F(StalePanelsTest, OpeningAFileTakesTheOldContentsOutOfTheDocksAtOnce) {
   EXPECT_TRUE(counts->text().contains(QStringLiteral("20000")) ||
               counts->text().contains(QStringLiteral("20,000")))
       << counts->text().toStdString();
+}
+
+// On a large chain the analysis dock takes the chain out on a turn of the
+// event loop after the edit's own, so the window answers in between. Until
+// then it shows the table of before as stale, says that it is analysing, and
+// a click on a row of a state that is gone selects nothing.
+TEST_F(StalePanelsTest, ALargeChainIsTakenOutAfterTheEditAndNothingGoneCanBeSelected) {
+  CMainFrame& frame = StartWithDocks();
+  BuildRing(Doc(), 8000, 50);
+  ASSERT_TRUE(Await([&] { return AllCurrent(frame); }));
+  CAnalysisPanel* panel = frame.GetAnalysisPanel();
+  const CAnalysisTableModel& table = panel->StatesModel();
+  ASSERT_EQ(table.rowCount(), 8000);
+
+  // The state on the first row goes.
+  Doc().SelectNode(NodeHandle(&*Doc().GetNetwork().Nodes().begin()), false);
+  Doc().DeleteSelection();
+  EXPECT_FALSE(panel->IsCurrent());
+  EXPECT_TRUE(table.IsStale());
+  EXPECT_EQ(table.rowCount(), 8000);
+  auto* analysing = panel->findChild<QProgressBar*>("analysisProgress");
+  EXPECT_TRUE(analysing->isVisible()) << Text(panel_text::kAnalysing).toStdString();
+  auto* view = panel->findChild<QTableView*>("analysisStates");
+  ASSERT_TRUE(view);
+  const QRect first = view->visualRect(table.index(0, 0));
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, first.center());
+  EXPECT_TRUE(Doc().SelectedNodes().empty());
+
+  ASSERT_TRUE(Await([&] { return AllCurrent(frame); }));
+  EXPECT_FALSE(table.IsStale());
+  EXPECT_EQ(table.rowCount(), 7999);
+  EXPECT_FALSE(analysing->isVisible());
 }
 
 // Esc during a computation stops every run: the labels', the plot's and the
