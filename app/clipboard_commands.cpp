@@ -149,8 +149,9 @@ void CClipboardCommands::PasteText(const QString& text) {
   if (!at) {
     // No originals to stand beside: the chain goes where the user looks.
     const CPoint corner = m_view ? m_view->VisibleTopLeft() : CPoint{};
-    at = CPoint{static_cast<int32_t>(std::min<int64_t>(int64_t{corner.x} + 2 * kPasteStep, INT32_MAX)),
-                static_cast<int32_t>(std::min<int64_t>(int64_t{corner.y} + 2 * kPasteStep, INT32_MAX))};
+    at = CPoint{
+        static_cast<int32_t>(std::min<int64_t>(int64_t{corner.x} + 2 * kPasteStep, INT32_MAX)),
+        static_cast<int32_t>(std::min<int64_t>(int64_t{corner.y} + 2 * kPasteStep, INT32_MAX))};
   }
   m_doc.Paste(fragment, at, nullptr);  // text names no variables
   if (!read.chain->warnings.isEmpty())

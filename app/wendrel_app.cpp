@@ -16,12 +16,12 @@
 #include "file_access.h"
 #include "wendrel_view.h"
 
+#include "clipboard_commands.h"
 #include "command_ids.h"
 #include "file_version.h"
-#include "clipboard_commands.h"
 #include "main_frame.h"
-#include "ui_text.h"
 #include "texts_app.h"
+#include "ui_text.h"
 
 namespace {
 
@@ -88,8 +88,8 @@ void CWendrelApp::CreateMainFrame() {
   });
   m_frame->GetView()->SetDialogRunner(
       [this](QDialog& dialog) { return m_prompts->RunDialog(dialog); });
-  m_clipboard = std::make_unique<CClipboardCommands>(m_doc, *m_prompts,
-                                                     [this] { return DialogParent(); });
+  m_clipboard =
+      std::make_unique<CClipboardCommands>(m_doc, *m_prompts, [this] { return DialogParent(); });
   m_clipboard->SetView(m_frame->GetView());
   // Paste follows the clipboard, whichever program changed it.
   QObject::connect(m_clipboard.get(), &CClipboardCommands::canPasteChanged, m_frame.get(),

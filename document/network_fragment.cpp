@@ -86,10 +86,8 @@ QByteArray EncodeFragment(const NetworkFragment& fragment) {
   for (const NodeEntry& e : fragment.network.Nodes()) {
     number.emplace(&e, static_cast<int>(number.size()));
     const CNetNode& n = e.m_node;
-    nodes.append(QJsonObject{{"kind", n.m_kind},
-                             {"x", n.m_pos.x},
-                             {"y", n.m_pos.y},
-                             {"name", Str(n.m_name)}});
+    nodes.append(QJsonObject{
+        {"kind", n.m_kind}, {"x", n.m_pos.x}, {"y", n.m_pos.y}, {"name", Str(n.m_name)}});
   }
   QJsonArray arcs;
   for (const ArcEntry& a : fragment.network.Arcs()) {
@@ -102,10 +100,8 @@ QByteArray EncodeFragment(const NetworkFragment& fragment) {
   }
   QJsonObject variables;
   for (const auto& [name, value] : fragment.variables) variables.insert(Str(name), Number(value));
-  const QJsonObject root{{kFormatKey, kFormatVersion},
-                         {"nodes", nodes},
-                         {"arcs", arcs},
-                         {"variables", variables}};
+  const QJsonObject root{
+      {kFormatKey, kFormatVersion}, {"nodes", nodes}, {"arcs", arcs}, {"variables", variables}};
   return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
@@ -138,8 +134,7 @@ std::optional<NetworkFragment> DecodeFragment(const QByteArray& bytes) {
                color = ReadInt32(o.value("color"));
     const auto prob = ReadNumber(o.value("probability"));
     const QJsonValue var = o.value("variable");
-    if (!v.isObject() || !from || !to || !color || !prob ||
-        !(var.isUndefined() || var.isString()))
+    if (!v.isObject() || !from || !to || !color || !prob || !(var.isUndefined() || var.isString()))
       return std::nullopt;
     const auto count = static_cast<int32_t>(handles.size());
     if (*from < 0 || *from >= count || *to < 0 || *to >= count) return std::nullopt;
@@ -182,7 +177,8 @@ PasteShift ChoosePasteShift(const CNetwork& target, const CNetwork& fragment,
   };
   std::unordered_set<uint64_t> occupied;
   occupied.reserve(static_cast<size_t>(target.NodeCount()));
-  for (const NodeEntry& e : target.Nodes()) occupied.insert(key(e.m_node.m_pos.x, e.m_node.m_pos.y));
+  for (const NodeEntry& e : target.Nodes())
+    occupied.insert(key(e.m_node.m_pos.x, e.m_node.m_pos.y));
   // Down and right, or up and left where the range ends.
   const auto step = [](int64_t d, int64_t low, int64_t high) {
     if (d <= high) return d;

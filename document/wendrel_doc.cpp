@@ -150,8 +150,7 @@ NetworkFragment CWendrelDoc::CopySelection() const {
   return CopyFragment(m_net, m_selNodes, m_selArcs, m_settings.m_variablesText);
 }
 
-bool CWendrelDoc::Paste(const NetworkFragment& fragment, std::optional<CPoint> at,
-                        QString* error) {
+bool CWendrelDoc::Paste(const NetworkFragment& fragment, std::optional<CPoint> at, QString* error) {
   if (fragment.Empty()) return true;
   // The variables are checked against what the options define, as the
   // options dialog reads its text; the map may hold names no text defines.

@@ -13,15 +13,15 @@
 #include <QSize>
 #include <QString>
 
+#include "background_job.h"
 #include "document_host.h"
-#include "file_version.h"
 #include "edit_journal.h"
+#include "file_version.h"
 #include "net_draw.h"
 #include "network.h"
 #include "network_fragment.h"
 #include "option_settings.h"
 #include "propagate.h"
-#include "background_job.h"
 
 class CArchive;
 class CPropagationRunner;

@@ -21,8 +21,8 @@ namespace {
 QString Missing() {
   if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
     return QStringLiteral("no Xvfb to run a private X server");
-  const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
-                         QStringLiteral("/platforms/libqxcb.so");
+  const QString plugin =
+      QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/libqxcb.so");
   if (!QFileInfo::exists(plugin)) return QStringLiteral("no Qt X platform (") + plugin + ")";
   return {};
 }
@@ -94,7 +94,8 @@ class ClipboardPeerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const QString missing = Missing();
-    if (!missing.isEmpty()) GTEST_SKIP() << "needs an X server for two programs: " << missing.toStdString();
+    if (!missing.isEmpty())
+      GTEST_SKIP() << "needs an X server for two programs: " << missing.toStdString();
     ASSERT_TRUE(m_display.Start()) << "Xvfb did not start";
   }
   PrivateDisplay m_display;
@@ -114,7 +115,8 @@ TEST_F(ClipboardPeerTest, AnotherProgramReadsEveryFormatAndAnotherEditorPastes) 
   EXPECT_EQ(formats[0], QString::fromLatin1(kFragmentMimeType));
   EXPECT_TRUE(formats.contains(QStringLiteral("text/plain")));
   EXPECT_TRUE(formats.contains(QStringLiteral("image/png")));
-  EXPECT_LT(formats.indexOf(QStringLiteral("text/plain")), formats.indexOf(QStringLiteral("image/png")));
+  EXPECT_LT(formats.indexOf(QStringLiteral("text/plain")),
+            formats.indexOf(QStringLiteral("image/png")));
   const std::optional<NetworkFragment> fragment = DecodeFragment(read[1].mid(9).toUtf8());
   ASSERT_TRUE(fragment);
   EXPECT_EQ(fragment->network.NodeCount(), 3);
@@ -130,12 +132,11 @@ TEST_F(ClipboardPeerTest, AnotherProgramReadsEveryFormatAndAnotherEditorPastes) 
   Peer paster(m_display, {QStringLiteral("paste")});
   const QStringList pasted = paster.AllLines();
   EXPECT_EQ(paster.ExitCode(), 0);
-  EXPECT_EQ(pasted, (QStringList{QStringLiteral("node 1 A 120,120"),
-                                 QStringLiteral("node 0 B 220,170"),
-                                 QStringLiteral("node 2 note 120,270"),
-                                 QStringLiteral("arc A>B 0.25 p 16711680"),
-                                 QStringLiteral("variables ") +
-                                     QByteArray("p 0.25\r\n").toBase64()}));
+  EXPECT_EQ(
+      pasted,
+      (QStringList{QStringLiteral("node 1 A 120,120"), QStringLiteral("node 0 B 220,170"),
+                   QStringLiteral("node 2 note 120,270"), QStringLiteral("arc A>B 0.25 p 16711680"),
+                   QStringLiteral("variables ") + QByteArray("p 0.25\r\n").toBase64()}));
 }
 
 TEST_F(ClipboardPeerTest, TextAnotherProgramCopiedIsPastedAsAChain) {

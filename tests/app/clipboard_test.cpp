@@ -166,8 +166,10 @@ TEST_F(ClipboardTest, CopyThenPasteKeepsWhatWasSelected) {
        },
        {"0 B 220,120", "0 C 320,220"},
        {"B>C " + Bits(0.1) + "  0"}},
-      {"a comment, its text as it was", [](ClipboardTest& t) { t.Doc().SelectNode(t.note, false); },
-       {"2 note 注 120,320"}, {}},
+      {"a comment, its text as it was",
+       [](ClipboardTest& t) { t.Doc().SelectNode(t.note, false); },
+       {"2 note 注 120,320"},
+       {}},
       {"arcs alone come with their ends",
        [](ClipboardTest& t) {
          t.Doc().SelectArc(t.ab, false);
@@ -377,9 +379,9 @@ TEST_F(ClipboardTest, CommandsAreEnabledAsTheSelectionAndTheClipboardAllow) {
       {"an arc selected", [&] { Doc().SelectArc(ab, false); }, true, false},
       {"copied", [&] { Frame().ExecuteCommand(ID_EDIT_COPY); }, true, true},
       {"selection gone", [&] { Doc().ClearSelection(); }, false, true},
-      {"a picture from elsewhere", [&] {
-         QApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
-       }, false, false},
+      {"a picture from elsewhere",
+       [&] { QApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32)); }, false,
+       false},
       {"text from elsewhere", [&] { setText(QStringLiteral("x")); }, false, true},
       {"the clipboard emptied", [&] { QApplication::clipboard()->clear(); }, false, false},
   };
@@ -418,9 +420,9 @@ TEST_F(ClipboardTest, CopyOffersTheFragmentAnEdgeListAndAPicture) {
   Frame().ExecuteCommand(ID_EDIT_COPY);
   const QMimeData* data = QApplication::clipboard()->mimeData();
   ASSERT_TRUE(data);
-  EXPECT_EQ(data->formats(), (QStringList{QString::fromLatin1(kFragmentMimeType),
-                                          QStringLiteral("text/plain"),
-                                          QStringLiteral("image/png")}));
+  EXPECT_EQ(data->formats(),
+            (QStringList{QString::fromLatin1(kFragmentMimeType), QStringLiteral("text/plain"),
+                         QStringLiteral("image/png")}));
   // States are named, the initial one marked; the remainder stays on the
   // diagonal, as an export writes it.
   EXPECT_EQ(data->text(), QStringLiteral("from,to,probability,initial\n"

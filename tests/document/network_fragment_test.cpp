@@ -57,7 +57,8 @@ TEST(NetworkFragment, BytesReadBackToTheSameFragment) {
                           std::numeric_limits<double>::infinity(),
                           -std::numeric_limits<double>::infinity(),
                           1.0 / 3.0};
-  const NodeHandle ends[][2] = {{n1, n2}, {n2, n1}, {n1, n1}, {n2, n3}, {n3, n1}, {n3, n2}, {n2, n2}};
+  const NodeHandle ends[][2] = {{n1, n2}, {n2, n1}, {n1, n1}, {n2, n3},
+                                {n3, n1}, {n3, n2}, {n2, n2}};
   for (size_t i = 0; i < std::size(probs); ++i)
     Link(f.network, ends[i][0], ends[i][1], probs[i], i == 1 ? "p" : "", i == 0 ? -1 : INT32_MAX);
   Link(f.network, n1, n3, std::nan(""), "変数");
@@ -84,7 +85,8 @@ TEST(NetworkFragment, DamagedBytesAreRefused) {
   const auto doc = [&](const std::string& nodes, const std::string& arcs,
                        const std::string& variables = "{}", const std::string& version = "1") {
     return QByteArray::fromStdString(R"({"wendrel-fragment":)" + version + R"(,"nodes":[)" + nodes +
-                                     R"(],"arcs":[)" + arcs + R"(],"variables":)" + variables + "}");
+                                     R"(],"arcs":[)" + arcs + R"(],"variables":)" + variables +
+                                     "}");
   };
   const std::string two = std::string(node) + "," + node;
   const std::string arc = R"({"from":0,"to":1,"probability":"0.5","color":0})";
@@ -107,7 +109,8 @@ TEST(NetworkFragment, DamagedBytesAreRefused) {
       {"two arcs between the same ends", doc(two, arc + "," + arc)},
       {"a probability that is no number",
        doc(two, R"({"from":0,"to":1,"probability":"half","color":0})")},
-      {"a probability as a JSON number", doc(two, R"({"from":0,"to":1,"probability":0.5,"color":0})")},
+      {"a probability as a JSON number",
+       doc(two, R"({"from":0,"to":1,"probability":0.5,"color":0})")},
       {"a variable's value that is no number", doc(two, arc, R"({"p":"x"})")},
   };
   for (const Case& k : cases) EXPECT_FALSE(DecodeFragment(k.bytes)) << k.what;
@@ -116,7 +119,8 @@ TEST(NetworkFragment, DamagedBytesAreRefused) {
 // What Copy takes from a network.
 TEST(NetworkFragment, CopyTakesTheSelectionAndTheVariablesItsArcsName) {
   CNetwork net;
-  const NodeHandle a = Add(net, {0, 0}, "A"), b = Add(net, {10, 0}, "B"), c = Add(net, {20, 0}, "C");
+  const NodeHandle a = Add(net, {0, 0}, "A"), b = Add(net, {10, 0}, "B"),
+                   c = Add(net, {20, 0}, "C");
   const ArcHandle ab = Link(net, a, b, 0.3, "p");
   Link(net, b, a, 0.0, "undefined");
   Link(net, b, c, 0.5, "q");
@@ -157,8 +161,12 @@ TEST(NetworkFragment, PasteShiftKeepsClearOfNodesAndInsideTheRange) {
       {"at the start of the range: forward", {}, {{kMin, kMin}}, {}, 20, 20},
       {"a fragment as wide as the range: clamped", {}, {{kMin, 0}, {kMax, 0}}, {}, 0, 20},
       {"at the pointer", {{5, 5}}, {{100, 300}, {50, 400}}, CPoint{5, 5}, -45, -295},
-      {"at the pointer, held inside the range", {}, {{0, 0}, {kMax - 100, 0}}, CPoint{500, kMin},
-       100, kMin},
+      {"at the pointer, held inside the range",
+       {},
+       {{0, 0}, {kMax - 100, 0}},
+       CPoint{500, kMin},
+       100,
+       kMin},
   };
   for (const Case& k : cases) {
     CNetwork target, fragment;

@@ -60,8 +60,8 @@ int HoldUntilStdinCloses(QApplication& app) {
 }
 
 std::unique_ptr<CWendrelApp> StartEditor(QTemporaryDir& dir, StderrPrompts& prompts) {
-  auto settings = std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")),
-                                              QSettings::IniFormat);
+  auto settings =
+      std::make_unique<QSettings>(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
   auto editor = std::make_unique<CWendrelApp>(&prompts, std::move(settings));
   if (!editor->InitInstance({})) return nullptr;
   editor->GetMainFrame()->show();
@@ -102,10 +102,12 @@ int main(int argc, char** argv) {
   }
   if (mode == QLatin1String("read")) {
     const QMimeData* data = nullptr;
-    if (!QTest::qWaitFor([&] {
-          data = QApplication::clipboard()->mimeData();
-          return data && !data->formats().isEmpty();
-        }, 10000))
+    if (!QTest::qWaitFor(
+            [&] {
+              data = QApplication::clipboard()->mimeData();
+              return data && !data->formats().isEmpty();
+            },
+            10000))
       return 5;
     Line(QStringLiteral("formats ") + data->formats().join(QLatin1Char(' ')));
     Line(QStringLiteral("fragment ") +
