@@ -139,11 +139,14 @@ TEST_F(ClipboardPeerTest, AnotherProgramReadsEveryFormatAndAnotherEditorPastes) 
                    QStringLiteral("variables ") + QByteArray("p 0.25\r\n").toBase64()}));
 }
 
-TEST_F(ClipboardPeerTest, TextAnotherProgramCopiedIsPastedAsAChain) {
+// The editor runs first with nothing to paste; Paste comes on when another
+// program copies text, and the text becomes a chain.
+TEST_F(ClipboardPeerTest, TextAnotherProgramCopiesLaterIsPastedAsAChain) {
+  Peer paster(m_display, {QStringLiteral("paste")});
+  ASSERT_EQ(paster.NextLine(), QStringLiteral("waiting"));
   Peer spreadsheet(m_display, {QStringLiteral("text"), QStringLiteral("from\tto\tprobability"),
                                QStringLiteral("X\tY\t1"), QStringLiteral("Y\tX\t1")});
   ASSERT_EQ(spreadsheet.NextLine(), QStringLiteral("holding"));
-  Peer paster(m_display, {QStringLiteral("paste")});
   const QStringList pasted = paster.AllLines();
   EXPECT_EQ(paster.ExitCode(), 0);
   ASSERT_EQ(pasted.size(), 5) << pasted.join('\n').toStdString();

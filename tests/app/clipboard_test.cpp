@@ -329,7 +329,8 @@ TEST_F(ClipboardTest, UndoAndRedoOfCutAndPaste) {
   PressKey(Qt::Key_X);
   EXPECT_EQ(Nodes(false), (Lines{"1 A 100,100", "2 note 注 100,300"}));
   EXPECT_EQ(Doc().HistoryPosition(), position + 1);
-  ASSERT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(kFragmentMimeType));
+  const QMimeData* cut = QApplication::clipboard()->mimeData();
+  ASSERT_TRUE(cut && cut->hasFormat(kFragmentMimeType));
 
   Frame().ExecuteCommand(ID_EDIT_UNDO);
   EXPECT_EQ(Nodes(false), nodes);

@@ -9,7 +9,8 @@
 //          likewise
 //   read   wait for the clipboard to hold something, then print its formats,
 //          the fragment, the text and the picture's size
-//   paste  wait for Paste to become enabled, Paste, print the network
+//   paste  wait for Paste to become enabled (saying "waiting" when it is not
+//          yet), Paste, print the network
 #include <cstdio>
 #include <string>
 
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     // The pointer off the window: the paste goes beside the originals.
     QCursor::setPos(790, 590);
     QAction* paste = editor->GetMainFrame()->GetAction(ID_EDIT_PASTE);
+    // Nothing to paste yet: the test puts something there now.
+    if (!paste->isEnabled()) Line(QStringLiteral("waiting"));
     if (!QTest::qWaitFor([&] { return paste->isEnabled(); }, 10000)) return 6;
     editor->GetMainFrame()->ExecuteCommand(ID_EDIT_PASTE);
     CWendrelDoc& doc = editor->GetDocument();
