@@ -445,6 +445,20 @@ TEST_F(ClipboardTest, CopyOffersTheFragmentAnEdgeListAndAPicture) {
       if (qGray(picture.pixel(x, y)) < 100) ++dark;
   EXPECT_GE(dark, 100);
 
+  // A selection that spans the whole range is drawn scaled down to a
+  // picture of a size a clipboard can carry.
+  NewDocument();
+  const NodeHandle left = State({0, 0}, "L"), right = State({INT32_MAX - 10, 100}, "R");
+  Arc(left, right, "0.5");
+  Doc().SelectNodes({left, right});
+  Frame().ExecuteCommand(ID_EDIT_COPY);
+  QImage wide;
+  ASSERT_TRUE(wide.loadFromData(
+      QApplication::clipboard()->mimeData()->data(QStringLiteral("image/png")), "PNG"));
+  EXPECT_LE(wide.width(), 4096 + 8);
+  EXPECT_GT(wide.width(), 1000);
+  BuildSource();
+
   // Comments alone have no chain to write: no text, the rest as before.
   Doc().SelectNode(note, false);
   Frame().ExecuteCommand(ID_EDIT_COPY);
