@@ -33,6 +33,14 @@ int TruncateToInt(double v) {
   return static_cast<int>(v);
 }
 
+// The shortest digits that read back as the same value: what a variable
+// added to the options and a message about one show.
+std::string ShortestText(double v) {
+  char digits[64];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  return std::string(digits, static_cast<size_t>(end - digits));
+}
+
 }  // namespace
 
 CWendrelDoc::CWendrelDoc(QObject* parent)
@@ -163,9 +171,10 @@ bool CWendrelDoc::Paste(const NetworkFragment& fragment, std::optional<CPoint> a
       missing.emplace_back(name, value);
     } else if (it->second != value) {
       if (error)
-        *error = QString::fromUtf8(TEXT_DOC_PASTE_VARIABLE_CONFLICT)
-                     .arg(QString::fromStdString(name), QString::fromStdString(FormatG(it->second)),
-                          QString::fromStdString(FormatG(value)));
+        *error =
+            QString::fromUtf8(TEXT_DOC_PASTE_VARIABLE_CONFLICT)
+                .arg(QString::fromStdString(name), QString::fromStdString(ShortestText(it->second)),
+                     QString::fromStdString(ShortestText(value)));
       return false;
     }
   }
@@ -195,10 +204,7 @@ bool CWendrelDoc::Paste(const NetworkFragment& fragment, std::optional<CPoint> a
     std::string& text = m_settings.m_variablesText;
     for (const auto& [name, value] : missing) {
       if (!text.empty() && text.back() != '\n') text += "\r\n";
-      char digits[64];
-      // The shortest digits that read back as the same value.
-      char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-      text += name + ' ' + std::string(digits, static_cast<size_t>(end - digits)) + "\r\n";
+      text += name + ' ' + ShortestText(value) + "\r\n";
       m_settings.m_variables[name] = value;
     }
   }

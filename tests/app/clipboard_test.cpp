@@ -221,6 +221,8 @@ TEST_F(ClipboardTest, PastedVariablesAreAddedOrMustAgree) {
       {"absent beside others: added after them", "r 0.5", true, "r 0.5\r\np 0.3\r\n"},
       {"present with the same value", "p 0.30", true, "p 0.30"},
       {"present with another value: refused", "p 0.5\r\n", false, "p 0.5\r\n"},
+      {"a value that differs in the eighth digit: refused, the digits shown", "p 0.30000001\r\n",
+       false, "p 0.30000001\r\n"},
   };
   Open();
   for (const Case& k : cases) {
@@ -250,8 +252,12 @@ TEST_F(ClipboardTest, PastedVariablesAreAddedOrMustAgree) {
     } else {
       ASSERT_EQ(m_prompts.errors.size(), 1);
       EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral("p")));
-      EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral("0.5")));
-      EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral("0.3")));
+      // The value here as its text writes it, and the one the arcs bring.
+      const QString here = QString::fromStdString(k.targetVariables.substr(2)).trimmed();
+      EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral("(") + here + QStringLiteral(")")))
+          << m_prompts.errors[0].toStdString();
+      EXPECT_TRUE(m_prompts.errors[0].contains(QStringLiteral(" 0.3)")))
+          << m_prompts.errors[0].toStdString();
       EXPECT_EQ(Doc().GetNetwork().NodeCount(), 0);
       EXPECT_EQ(Doc().HistoryPosition(), position);
       EXPECT_EQ(Doc().IsModified(), modified);
