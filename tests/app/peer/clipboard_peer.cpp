@@ -8,7 +8,8 @@
 //   text   put the rest of the arguments on the clipboard as text; hold it
 //          likewise
 //   read   wait for the clipboard to hold something, then print its formats,
-//          the fragment, the text and the picture's size
+//          the fragment, the text and the picture's size (and write the
+//          picture to the file named next, if any)
 //   paste  wait for Paste to become enabled (saying "waiting" when it is not
 //          yet), Paste, print the network
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCursor>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QSettings>
@@ -115,7 +117,13 @@ int main(int argc, char** argv) {
          QString::fromUtf8(data->data(QString::fromLatin1(kFragmentMimeType))));
     Line(QStringLiteral("text ") + data->text().toUtf8().toBase64());
     QImage picture;
-    picture.loadFromData(data->data(QStringLiteral("image/png")), "PNG");
+    const QByteArray png = data->data(QStringLiteral("image/png"));
+    picture.loadFromData(png, "PNG");
+    // A file to look at, when one is named.
+    if (args.size() > 1) {
+      QFile file(args[1]);
+      if (file.open(QIODevice::WriteOnly)) file.write(png);
+    }
     Line(QStringLiteral("picture %1 %2").arg(picture.width()).arg(picture.height()));
     return 0;
   }
