@@ -16,11 +16,12 @@
 #include "file_access.h"
 #include "wendrel_view.h"
 
+#include "clipboard_commands.h"
 #include "command_ids.h"
 #include "file_version.h"
 #include "main_frame.h"
-#include "ui_text.h"
 #include "texts_app.h"
+#include "ui_text.h"
 
 namespace {
 
@@ -42,7 +43,9 @@ CWendrelApp::CWendrelApp(IUserPrompts* prompts, std::unique_ptr<QSettings> setti
 }
 
 CWendrelApp::~CWendrelApp() {
-  // The frame is the document's host: it goes first.
+  // The frame is the document's host: it goes first, after the commands
+  // that use its view.
+  m_clipboard.reset();
   m_frame.reset();
 }
 
@@ -85,6 +88,13 @@ void CWendrelApp::CreateMainFrame() {
   });
   m_frame->GetView()->SetDialogRunner(
       [this](QDialog& dialog) { return m_prompts->RunDialog(dialog); });
+  m_clipboard =
+      std::make_unique<CClipboardCommands>(m_doc, *m_prompts, [this] { return DialogParent(); });
+  m_clipboard->SetView(m_frame->GetView());
+  // Paste follows the clipboard, whichever program changed it.
+  QObject::connect(m_clipboard.get(), &CClipboardCommands::canPasteChanged, m_frame.get(),
+                   &CMainFrame::UpdateCommandUI);
+  m_frame->UpdateCommandUI();
   ShowRecentFiles();
 }
 
@@ -389,6 +399,7 @@ void CWendrelApp::OnAppExit() {
 }
 
 bool CWendrelApp::OnCommand(int id) {
+  if (m_clipboard && m_clipboard->OnCommand(id)) return true;
   switch (id) {
     case ID_FILE_NEW:
       OnFileNew();
@@ -433,6 +444,7 @@ bool CWendrelApp::OnCommand(int id) {
 }
 
 bool CWendrelApp::OnUpdateCommand(int id, CCmdUI& ui) {
+  if (m_clipboard && m_clipboard->OnUpdateCommand(id, ui)) return true;
   switch (id) {
     case ID_FILE_NEW:
     case ID_FILE_OPEN:

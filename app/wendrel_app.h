@@ -12,6 +12,7 @@
 #include "user_prompts.h"
 #include "wendrel_doc.h"
 
+class CClipboardCommands;
 class CMainFrame;
 class QPrinter;
 struct ChainFormat;
@@ -37,6 +38,7 @@ class CWendrelApp : public CCmdTarget {
 
   CWendrelDoc& GetDocument() { return m_doc; }
   CMainFrame* GetMainFrame() const { return m_frame.get(); }
+  CClipboardCommands* GetClipboardCommands() const { return m_clipboard.get(); }
   const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
   void AddToRecentFileList(const QString& path);
   int GetPreviewPages() const { return m_previewPages; }
@@ -105,6 +107,8 @@ class CWendrelApp : public CCmdTarget {
   CWendrelDoc m_doc;
   std::unique_ptr<QPrinter> m_printer;
   std::unique_ptr<CMainFrame> m_frame;
+  // Copy, Cut and Paste, with the window; it goes before the window does.
+  std::unique_ptr<CClipboardCommands> m_clipboard;
   // The filters last chosen for import and export, offered first next time.
   QString m_importFilter;
   QString m_exportFilter;

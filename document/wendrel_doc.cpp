@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include <QFileInfo>
 
 #include "file_access.h"
+#include "net_draw.h"
 #include "propagation_runner.h"
 #include "texts_doc.h"
 #include "variables.h"
@@ -28,6 +31,14 @@ int TruncateToInt(double v) {
   if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
   if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
   return static_cast<int>(v);
+}
+
+// The shortest digits that read back as the same value: what a variable
+// added to the options and a message about one show.
+std::string ShortestText(double v) {
+  char digits[64];
+  const char* end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+  return std::string(digits, static_cast<size_t>(end - digits));
 }
 
 }  // namespace
@@ -141,6 +152,68 @@ void CWendrelDoc::DeleteSelection() {
   emit structureChanged();
   emit selectionChanged();
   emit historyChanged();
+}
+
+NetworkFragment CWendrelDoc::CopySelection() const {
+  return CopyFragment(m_net, m_selNodes, m_selArcs, m_settings.m_variablesText);
+}
+
+bool CWendrelDoc::Paste(const NetworkFragment& fragment, std::optional<CPoint> at, QString* error) {
+  if (fragment.Empty()) return true;
+  // The variables are checked against what the options define, as the
+  // options dialog reads its text; the map may hold names no text defines.
+  VariableMap defined;
+  ParseVariables(m_settings.m_variablesText, defined);
+  std::vector<std::pair<std::string, double>> missing;
+  for (const auto& [name, value] : fragment.variables) {
+    const auto it = defined.find(name);
+    if (it == defined.end()) {
+      missing.emplace_back(name, value);
+    } else if (it->second != value) {
+      if (error)
+        *error =
+            QString::fromUtf8(TEXT_DOC_PASTE_VARIABLE_CONFLICT)
+                .arg(QString::fromStdString(name), QString::fromStdString(ShortestText(it->second)),
+                     QString::fromStdString(ShortestText(value)));
+      return false;
+    }
+  }
+
+  const PasteShift shift = ChoosePasteShift(m_net, fragment.network, at);
+  PushSnapshot();
+  m_selNodes.clear();
+  m_selArcs.clear();
+  std::unordered_map<const NodeEntry*, NodeHandle> added;
+  added.reserve(static_cast<size_t>(fragment.network.NodeCount()));
+  for (const NodeEntry& e : fragment.network.Nodes()) {
+    CNetNode n;
+    n.m_kind = e.m_node.m_kind;
+    n.m_name = e.m_node.m_name;
+    // The shift keeps every node inside the range.
+    n.m_pos = {static_cast<int32_t>(e.m_node.m_pos.x + shift.dx),
+               static_cast<int32_t>(e.m_node.m_pos.y + shift.dy)};
+    const NodeHandle node = m_journal.AddNode(n);
+    added.emplace(&e, node);
+    m_selNodes.insert(node);
+  }
+  for (const ArcEntry& a : fragment.network.Arcs())
+    m_journal.AddArc(a.m_arc, added.at(a.m_from.get()), added.at(a.m_to.get()));
+  if (!missing.empty()) {
+    // Settings are not part of the history: the definitions stay after an
+    // undo, as a change made in the options dialog does.
+    std::string& text = m_settings.m_variablesText;
+    for (const auto& [name, value] : missing) {
+      if (!text.empty() && text.back() != '\n') text += "\r\n";
+      text += name + ' ' + ShortestText(value) + "\r\n";
+      m_settings.m_variables[name] = value;
+    }
+  }
+  AfterEdit();
+  emit structureChanged();
+  emit selectionChanged();
+  emit historyChanged();
+  if (!missing.empty()) emit settingsChanged();
+  return true;
 }
 
 void CWendrelDoc::SetCommentText(NodeHandle comment, const std::string& text) {

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,14 +13,15 @@
 #include <QSize>
 #include <QString>
 
+#include "background_job.h"
 #include "document_host.h"
-#include "file_version.h"
 #include "edit_journal.h"
+#include "file_version.h"
 #include "net_draw.h"
 #include "network.h"
+#include "network_fragment.h"
 #include "option_settings.h"
 #include "propagate.h"
-#include "background_job.h"
 
 class CArchive;
 class CPropagationRunner;
@@ -92,6 +94,15 @@ class CWendrelDoc : public QObject {
   void MoveSelection(int64_t dx, int64_t dy);
   // Cut: the selected nodes with their arcs, or else the selected arcs.
   void DeleteSelection();
+  // What Copy takes: the selected nodes with the arcs among them, or the
+  // selected arcs with their ends, and the variables those arcs name.
+  NetworkFragment CopySelection() const;
+  // Adds the fragment's nodes and arcs as new ones, moved as
+  // ChoosePasteShift says, in one undo step; they become the selection. The
+  // variables it carries that the options lack are added to them. False,
+  // with nothing changed and `error` saying why, when the options define one
+  // of those variables with another value.
+  bool Paste(const NetworkFragment& fragment, std::optional<CPoint> at, QString* error);
   // A comment's new text joins the most recent undo step.
   void SetCommentText(NodeHandle comment, const std::string& text);
   // A state's name and whether it is the initial state (at most one is).

@@ -101,6 +101,25 @@ bool ArcMayShow(const CNetArc& arc, CPoint from, CPoint to, bool showInfo, const
 
 }  // namespace
 
+CExtent DrawingExtent(const NetworkDrawing& drawing) {
+  const CNetwork& net = *drawing.m_network;
+  if (net.NodeCount() == 0) return {0, 0, 0, 0};
+  Extent e{{std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(),
+            std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::min()}};
+  for (const NodeEntry& n : net.Nodes()) {
+    const CRect b = n.m_node.GetBounds();
+    e.Add(b.left, b.top, int64_t(b.right) + 1, int64_t(b.bottom) + 1);
+    if (drawing.m_showNodeInfo) e.AddLabel(LabelPoint(n.m_node), NodeLabelLengthBound(n.m_node));
+  }
+  for (const ArcEntry& a : net.Arcs()) {
+    const CPoint from = a.m_from->m_node.m_pos, to = a.m_to->m_node.m_pos;
+    e.Add(std::min(from.x, to.x) - 7, std::min(from.y, to.y) - 7,
+          int64_t(std::max(from.x, to.x)) + 8, int64_t(std::max(from.y, to.y)) + 8);
+    if (drawing.m_showArcInfo) e.AddLabel(ArcLabelPoint(from, to), ArcLabelLengthBound(a.m_arc));
+  }
+  return e;
+}
+
 std::string ArcLabelText(const CNetArc& arc) {
   return ArcLabel(arc);
 }

@@ -33,6 +33,11 @@ struct NetworkDrawing {
 // Nodes, then arcs, then the grey selection marks, each in list order.
 void DrawNetwork(CDrawContext& dc, const NetworkDrawing& drawing);
 
+// A rectangle that holds everything DrawNetwork draws of the nodes and arcs
+// (not the selection marks); labels are given room for their widest glyphs.
+// For an empty network, (0, 0, 0, 0).
+CExtent DrawingExtent(const NetworkDrawing& drawing);
+
 // An arc's label as drawn: the name of its variable, or its probability
 // with two decimals.
 std::string ArcLabelText(const CNetArc& arc);

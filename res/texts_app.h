@@ -45,6 +45,11 @@ inline constexpr const char* kExportCaption = "ｴｸｽﾎﾟｰﾄ";
 inline constexpr const char* kAllChainFormats = "すべての対応形式 (%1)";
 // The file's name, then where and why it cannot be read.
 inline constexpr const char* kImportFailed = "%1 をｲﾝﾎﾟｰﾄできません。\n%2";
+// Paste: %1 is why the clipboard's contents cannot be pasted (for text,
+// where and why it is no chain, as the import says it).
+inline constexpr const char* kPasteFailed = "貼り付けできません。\n%1";
+inline constexpr const char* kPasteDamaged =
+    "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容が壊れているため貼り付けできません。";
 inline constexpr const char* kPrintFailed = "印刷を開始できませんでした。";
 inline constexpr const char* kNoPrinter = "使用できるﾌﾟﾘﾝﾀがありません。";
 inline constexpr const char* kNoSuchPrinter = "ﾌﾟﾘﾝﾀ \"%1\" が見つかりません。";

@@ -22,3 +22,8 @@ inline constexpr char TEXT_DOC_PICTURE_TOO_LARGE[] =
     "背景の画像が大きすぎるため表示できません。(%1 x %2 ﾋﾟｸｾﾙ)";
 // The document's name before it has a file.
 inline constexpr char TEXT_DOC_UNTITLED[] = "無題";
+// Paste: a variable the pasted arcs name is defined otherwise here. %1 is
+// its name, %2 its value here, %3 its value where the arcs come from.
+inline constexpr char TEXT_DOC_PASTE_VARIABLE_CONFLICT[] =
+    "変数 %1 はこの文書で別の値 (%2) に設定されているため、貼り付けできません。"
+    "(貼り付ける遷移では %3)";

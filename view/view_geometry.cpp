@@ -1,6 +1,8 @@
 // Mapping, scroll range, zoom and the view's initial update.
 #include <algorithm>
 
+#include <QApplication>
+#include <QCursor>
 #include <QScrollBar>
 
 #include "input_dlg.h"
@@ -27,6 +29,20 @@ CViewMapping CWendrelView::GetMapping() const {
   return CViewMapping::ForScreen(
       m_doc.GetDocSize(), m_doc.GetScaledSize(),
       QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value()));
+}
+
+std::optional<CPoint> CWendrelView::PointerPosition() const {
+  const QPoint global = QCursor::pos();
+  // Over the drawing means the drawing is what the pointer shows: not a
+  // menu or another window in front of it.
+  const QWidget* under = QApplication::widgetAt(global);
+  if (under != viewport() || !viewport()->rect().contains(viewport()->mapFromGlobal(global)))
+    return std::nullopt;
+  return DeviceToLogical(viewport()->mapFromGlobal(global));
+}
+
+CPoint CWendrelView::VisibleTopLeft() const {
+  return DeviceToLogical(QPoint(0, 0));
 }
 
 void CWendrelView::ApplyScrollSizes() {

@@ -44,6 +44,8 @@ void CWendrelView::Repaint() {
 bool CWendrelView::IsHeldDuringDrag(int id) {
   switch (id) {
     case ID_EDIT_CUT:
+    case ID_EDIT_COPY:
+    case ID_EDIT_PASTE:
     case ID_EDIT_SELECT_ALL:
     case ID_EDIT_UNDO:
     case ID_EDIT_REDO:
@@ -70,9 +72,6 @@ bool CWendrelView::OnCommand(int id) {
   }
   if (OnModeCommand(id)) return true;
   switch (id) {
-    case ID_EDIT_CUT:
-      OnEditCut();
-      return true;
     case ID_EDIT_SELECT_ALL:
       OnEditSelectAll();
       return true;
@@ -106,7 +105,6 @@ bool CWendrelView::OnUpdateCommand(int id, CCmdUI& ui) {
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
     case ID_ZOOM_FREE:
-    case ID_EDIT_CUT:
     case ID_EDIT_SELECT_ALL:
     case ID_OPTIONS:
     case ID_HELP_FILE:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QAbstractScrollArea>
 #include <QString>
@@ -40,6 +41,11 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   // Geometry and zoom (view_geometry.cpp).
   CViewMapping GetMapping() const;
   CPoint DeviceToLogical(QPoint device) const { return GetMapping().DeviceToLogical(device); }
+  // The logical point under the mouse pointer when the pointer is over the
+  // drawing (no other window in between); none otherwise.
+  std::optional<CPoint> PointerPosition() const;
+  // The logical point at the top left of the part of the drawing shown.
+  CPoint VisibleTopLeft() const;
   // Scroll range = the scaled size, page step a tenth, line step a hundredth.
   void ApplyScrollSizes();
   void OnZoomIn();
@@ -63,9 +69,10 @@ class CWendrelView : public QAbstractScrollArea, public CCmdTarget {
   NodeHandle HitTestNode(CPoint p) const;
   ArcHandle HitTestArc(CPoint p) const;
 
-  // Editing commands (view_edit.cpp).
+  // Editing commands (view_edit.cpp). Copy, Cut and Paste need the
+  // clipboard's formats and are the application's; the view only holds them
+  // back during a drag.
   void OnLButtonDblClk();
-  void OnEditCut();
   void OnEditSelectAll();
   void OnOptions();
   // The document size, in logical units, that the view shows whole without

@@ -145,27 +145,6 @@ TEST_F(AppTest, AMenuLetterSeveralItemsCarryStepsOverAllOfThem) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return !edit->isVisible(); }, 5000));
 }
 
-TEST_F(AppTest, CopyAndPasteStayDisabledInMenuToolBarAndKeysWhateverIsSelected) {
-  CMainFrame& frame = Start();
-  CWendrelDoc& doc = m_app->GetDocument();
-  const NodeHandle node = Edit(doc);
-  for (bool selected : {false, true}) {
-    SCOPED_TRACE(selected ? "a node selected" : "nothing selected");
-    doc.ClearSelection();
-    if (selected) doc.SelectNode(node, true);
-    for (int id : {ID_EDIT_COPY, ID_EDIT_PASTE}) {
-      QAction* action = frame.GetAction(id);
-      EXPECT_FALSE(action->isEnabled()) << id;
-      EXPECT_FALSE(frame.GetToolBar()->widgetForAction(action)->isEnabled()) << id;
-    }
-    m_commands.clear();
-    Press(frame.GetView(), Qt::Key_C, Qt::ControlModifier);
-    Press(frame.GetView(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(m_commands,
-              (std::vector<std::pair<int, bool>>{{ID_EDIT_COPY, false}, {ID_EDIT_PASTE, false}}));
-  }
-}
-
 TEST_F(AppTest, UndoAndRedoFollowTheHistory) {
   CMainFrame& frame = Start();
   CWendrelDoc& doc = m_app->GetDocument();

@@ -1,4 +1,5 @@
-// Cut, Select all and the double-click on a comment.
+// Deleting the selection (what Cut does after copying), Select all and the
+// double-click on a comment.
 #include <string>
 #include <vector>
 
@@ -69,7 +70,7 @@ TEST_F(EditTest, CutRemovesTheSelectionAndKeepsListOrder) {
   for (const Case& k : cases) {
     for (int i : k.selNodes) doc.SelectNode(nodes[i], true);
     for (int i : k.selArcs) doc.SelectArc(arcs[i], true);
-    view->OnCommand(ID_EDIT_CUT);
+    doc.DeleteSelection();
     EXPECT_EQ(NodeNames(), k.nodes);
     EXPECT_EQ(ArcNames(), k.arcs);
     EXPECT_TRUE(doc.SelectedNodes().empty());
@@ -84,7 +85,7 @@ TEST_F(EditTest, CutRemovesTheSelectionAndKeepsListOrder) {
 }
 
 TEST_F(EditTest, CutWithNothingSelectedChangesNothing) {
-  view->OnCommand(ID_EDIT_CUT);
+  doc.DeleteSelection();
   EXPECT_EQ(UndoSteps(), 0);
   EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(NodeNames().size(), 6u);
@@ -97,7 +98,7 @@ TEST_F(EditTest, SelectAllThenCutEmptiesAndOneUndoRestores) {
   EXPECT_TRUE(doc.SelectedArcs().empty());
   EXPECT_FALSE(doc.IsModified());
   EXPECT_EQ(UndoSteps(), 0);
-  view->OnCommand(ID_EDIT_CUT);
+  doc.DeleteSelection();
   EXPECT_EQ(doc.GetNetwork().NodeCount(), 0);
   EXPECT_EQ(doc.GetNetwork().ArcCount(), 0);
   doc.OnEditUndo();

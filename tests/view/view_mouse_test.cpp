@@ -362,8 +362,8 @@ TEST_F(MouseTest, CommandsThatChangeTheNetworkWaitForTheDrag) {
   Select({a}, {});
   Press(kOnA);
   MoveTo({120, 100});
-  for (int id : {ID_EDIT_CUT, ID_EDIT_SELECT_ALL, ID_EDIT_UNDO, ID_EDIT_REDO, ID_OPTIONS,
-                 ID_ZOOM_IN, ID_FILE_NEW, ID_FILE_OPEN}) {
+  for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL, ID_EDIT_UNDO,
+                 ID_EDIT_REDO, ID_OPTIONS, ID_ZOOM_IN, ID_FILE_NEW, ID_FILE_OPEN}) {
     CCmdUI ui;
     EXPECT_TRUE(view->OnUpdateCommand(id, ui)) << id;
     EXPECT_FALSE(ui.enabled) << id;
@@ -379,11 +379,19 @@ TEST_F(MouseTest, CommandsThatChangeTheNetworkWaitForTheDrag) {
   EXPECT_FALSE(view->OnCommand(ID_APP_EXIT));
   EXPECT_FALSE(view->IsDragging());
   Release({130, 100});
+  // After the release the view holds nothing back: the clipboard's commands
+  // go on to the application, and the other ones run.
+  for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE}) {
+    CCmdUI ui;
+    EXPECT_FALSE(view->OnUpdateCommand(id, ui)) << id;
+    EXPECT_FALSE(view->OnCommand(id)) << id;
+  }
+  EXPECT_EQ(doc.GetNetwork().NodeCount(), 4);
   CCmdUI ui;
-  view->OnUpdateCommand(ID_EDIT_CUT, ui);
+  view->OnUpdateCommand(ID_EDIT_SELECT_ALL, ui);
   EXPECT_TRUE(ui.enabled);
-  view->OnCommand(ID_EDIT_CUT);
-  EXPECT_EQ(doc.GetNetwork().NodeCount(), 3);
+  view->OnCommand(ID_EDIT_SELECT_ALL);
+  EXPECT_EQ(doc.SelectedNodes().size(), 4u);
 }
 
 TEST_F(MouseTest, OtherButtonsAndALostReleaseDoNotStackPresses) {
