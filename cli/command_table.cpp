@@ -31,6 +31,13 @@ const CliCommand kCommands[] = {
      "(.png, .svg or .pdf)",
      RunRender},
     {"resave", "IN OUT", "read IN and write it to OUT as the editor saves it", RunResave},
+    {"simulate", "FILE --steps N [--runs R] [--seed S] [--paths OUT.csv] [--frequencies OUT.csv]",
+     "run R paths (1 by default) of N steps of FILE's chain from its starting\n"
+     "distribution and write them as CSV (run,step,state; to standard output\n"
+     "when no file is given) and/or the share of runs in each state after\n"
+     "each step (step,NAME,...); the same seed (0 by default) gives the same\n"
+     "bytes on every machine; --threads T changes the speed, not the output",
+     RunSimulate},
     {"trace", "FILE [--steps N] [--states NAME,...]",
      "print the probabilities of the named states (of every state by default)\n"
      "after each step 0..N as CSV: step,NAME,...; quote a name with a comma",

@@ -31,6 +31,7 @@ int RunImport(const QStringList& args);
 int RunInfo(const QStringList& args);
 int RunRender(const QStringList& args);
 int RunResave(const QStringList& args);
+int RunSimulate(const QStringList& args);
 int RunTrace(const QStringList& args);
 
 // Helpers shared by the subcommands.
