@@ -4,16 +4,19 @@
 #include <limits>
 #include <thread>
 
+namespace {
+constexpr uint32_t kMultiplier0 = 0xD2511F53u, kMultiplier1 = 0xCD9E8D57u;
+constexpr uint32_t kWeyl0 = 0x9E3779B9u, kWeyl1 = 0xBB67AE85u;
+}  // namespace
+
 std::array<uint32_t, 4> Philox4x32(std::array<uint32_t, 4> c, std::array<uint32_t, 2> k) {
-  constexpr uint64_t kMultiplier0 = 0xD2511F53u, kMultiplier1 = 0xCD9E8D57u;
-  constexpr uint32_t kWeyl0 = 0x9E3779B9u, kWeyl1 = 0xBB67AE85u;
   for (int round = 0; round < 10; ++round) {
     if (round > 0) {
       k[0] += kWeyl0;
       k[1] += kWeyl1;
     }
-    const uint64_t p0 = kMultiplier0 * c[0];
-    const uint64_t p1 = kMultiplier1 * c[2];
+    const uint64_t p0 = uint64_t{kMultiplier0} * c[0];
+    const uint64_t p1 = uint64_t{kMultiplier1} * c[2];
     c = {static_cast<uint32_t>(p1 >> 32) ^ c[1] ^ k[0], static_cast<uint32_t>(p1),
          static_cast<uint32_t>(p0 >> 32) ^ c[3] ^ k[1], static_cast<uint32_t>(p0)};
   }
@@ -26,6 +29,52 @@ DrawWords Draw(uint64_t seed, uint64_t run, uint64_t step) {
        static_cast<uint32_t>(run >> 32)},
       {static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)});
   return {(static_cast<uint64_t>(x[1]) << 32) | x[0], (static_cast<uint64_t>(x[3]) << 32) | x[2]};
+}
+
+namespace {
+
+// Philox on lanes side by side, so that the compiler can use vector
+// multiplies; integer arithmetic only, so every machine gets the same words.
+constexpr size_t kLanes = 64;
+__attribute__((target_clones("avx2", "default"), optimize("O3"))) void PhiloxLanes(
+    uint32_t* __restrict c0, uint32_t* __restrict c1, uint32_t* __restrict c2,
+    uint32_t* __restrict c3, uint32_t key0, uint32_t key1) {
+  for (int round = 0; round < 10; ++round) {
+    if (round > 0) {
+      key0 += kWeyl0;
+      key1 += kWeyl1;
+    }
+    for (size_t j = 0; j < kLanes; ++j) {
+      const uint64_t p0 = uint64_t{kMultiplier0} * c0[j];
+      const uint64_t p1 = uint64_t{kMultiplier1} * c2[j];
+      const uint32_t x0 = static_cast<uint32_t>(p1 >> 32) ^ c1[j] ^ key0;
+      const uint32_t x2 = static_cast<uint32_t>(p0 >> 32) ^ c3[j] ^ key1;
+      c1[j] = static_cast<uint32_t>(p1);
+      c3[j] = static_cast<uint32_t>(p0);
+      c0[j] = x0;
+      c2[j] = x2;
+    }
+  }
+}
+
+}  // namespace
+
+void DrawRuns(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count, DrawWords* out) {
+  alignas(64) uint32_t c0[kLanes], c1[kLanes], c2[kLanes], c3[kLanes];
+  for (size_t done = 0; done < count; done += kLanes) {
+    for (size_t j = 0; j < kLanes; ++j) {
+      const uint64_t run = firstRun + done + j;
+      c0[j] = static_cast<uint32_t>(step);
+      c1[j] = static_cast<uint32_t>(step >> 32);
+      c2[j] = static_cast<uint32_t>(run);
+      c3[j] = static_cast<uint32_t>(run >> 32);
+    }
+    PhiloxLanes(c0, c1, c2, c3, static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32));
+    const size_t n = std::min(kLanes, count - done);
+    for (size_t j = 0; j < n; ++j)
+      out[done + j] = {(static_cast<uint64_t>(c1[j]) << 32) | c0[j],
+                       (static_cast<uint64_t>(c3[j]) << 32) | c2[j]};
+  }
 }
 
 ChainSampler::ChainSampler(const MarkovChain& chain, RowSampler method)
@@ -121,6 +170,45 @@ void ChainSampler::Path(uint64_t seed, uint64_t run, std::span<int32_t> path) co
   for (size_t t = 1; t < path.size(); ++t) path[t] = Next(path[t - 1], Draw(seed, run, t));
 }
 
+void ChainSampler::Advance(uint64_t seed, uint64_t firstRun, uint64_t step,
+                           std::span<int32_t> at) const {
+  // In three passes over a handful of runs: the draws, then the rows' ends,
+  // then the entries. Each pass's loads are independent of one another, so
+  // the memory serves many at once instead of one run's chain of lookups.
+  constexpr size_t kChunk = 64;
+  DrawWords w[kChunk];
+  size_t pick[kChunk];
+  for (size_t done = 0; done < at.size(); done += kChunk) {
+    const size_t n = std::min(kChunk, at.size() - done);
+    int32_t* s = at.data() + done;
+    DrawRuns(seed, firstRun + done, step, n, w);
+    for (size_t j = 0; j < n; ++j) __builtin_prefetch(&m_rowStart[static_cast<size_t>(s[j])]);
+    for (size_t j = 0; j < n; ++j) {
+      const size_t i = static_cast<size_t>(s[j]);
+      const int64_t begin = m_rowStart[i], end = m_rowStart[i + 1];
+      if (begin == end) {
+        pick[j] = SIZE_MAX;
+        continue;
+      }
+      pick[j] = m_method == RowSampler::Alias
+                    ? static_cast<size_t>(begin) +
+                          MultiplyHigh(w[j].first, static_cast<uint64_t>(end - begin))
+                    : static_cast<size_t>(begin);
+      __builtin_prefetch(&m_entries[pick[j]]);
+    }
+    for (size_t j = 0; j < n; ++j) {
+      if (pick[j] == SIZE_MAX) continue;
+      if (m_method == RowSampler::Alias) {
+        const double u = static_cast<double>(w[j].second >> 11) * 0x1p-53;
+        const Entry& e = m_entries[pick[j]];
+        s[j] = u < e.value ? e.target : e.alias;
+      } else {
+        s[j] = Next(s[j], w[j]);
+      }
+    }
+  }
+}
+
 namespace {
 
 // Runs from this many up are worth a thread of their own.
@@ -155,13 +243,10 @@ bool SimulateCounts(const ChainSampler& sampler, const SimulationRequest& reques
   // Each thread moves its own slice of the runs through the block, step by
   // step across its runs, so that the lookups of different runs overlap.
   const auto advance = [&](size_t from, size_t to, int64_t firstStep, int64_t count) {
+    const std::span<int32_t> mine(at.data() + from, to - from);
     for (int64_t b = 0; b < count; ++b) {
-      const uint64_t step = static_cast<uint64_t>(firstStep + b);
-      int32_t* out = &positions[static_cast<size_t>(b) * r];
-      for (size_t k = from; k < to; ++k) {
-        at[k] = sampler.Next(at[k], Draw(request.seed, k, step));
-        out[k] = at[k];
-      }
+      sampler.Advance(request.seed, from, static_cast<uint64_t>(firstStep + b), mine);
+      std::copy(mine.begin(), mine.end(), &positions[static_cast<size_t>(b) * r + from]);
     }
   };
   for (int64_t firstStep = 1; firstStep <= request.steps; firstStep += block) {

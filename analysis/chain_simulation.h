@@ -26,6 +26,9 @@ struct DrawWords {
   uint64_t second;
 };
 DrawWords Draw(uint64_t seed, uint64_t run, uint64_t step);
+// The draws of runs firstRun .. firstRun + count - 1 at one step, the same
+// words as Draw() gives, made many at a time.
+void DrawRuns(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count, DrawWords* out);
 
 // How one row is sampled; both follow a documented rule, so a path is fixed
 // by the seed, the chain and the method.
@@ -74,6 +77,10 @@ class ChainSampler {
   }
   // The whole path of one run: path[t] is the state after t steps.
   void Path(uint64_t seed, uint64_t run, std::span<int32_t> path) const;
+  // One step of runs firstRun, firstRun + 1, ...: at[k] is run firstRun + k's
+  // state, replaced by the next. The same as Next() run by run, with the
+  // lookups of many runs in flight at once.
+  void Advance(uint64_t seed, uint64_t firstRun, uint64_t step, std::span<int32_t> at) const;
 
  private:
   // value: the alias threshold, or the running sum of the cumulative search
