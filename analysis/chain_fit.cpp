@@ -6,6 +6,9 @@
 #include <unordered_map>
 
 double NormalQuantile(double p) {
+  // The upper half by symmetry: 1 - p is exact there, and the refinement
+  // below then works on a tail that erfc gives to full precision.
+  if (p > 0.5) return -NormalQuantile(1 - p);
   // Acklam's rational approximation (relative error below 1.2e-9), then one
   // step of Halley's method on the exact distribution function, which
   // brings it to the precision of erfc.
@@ -26,18 +29,17 @@ double NormalQuantile(double p) {
     const double q = std::sqrt(-2 * std::log(p));
     x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
         ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
-  } else if (p <= 1 - kLow) {
+  } else {
     const double q = p - 0.5, r = q * q;
     x = (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
         (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
-  } else {
-    const double q = std::sqrt(-2 * std::log1p(-p));
-    x = -(((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
-        ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
   }
-  const double e = 0.5 * std::erfc(-x / std::numbers::sqrt2) - p;
-  const double u = e * std::sqrt(2 * std::numbers::pi) * std::exp(x * x / 2);
-  return x - u / (1 + x * u / 2);
+  for (int step = 0; step < 2; ++step) {
+    const double e = 0.5 * std::erfc(-x / std::numbers::sqrt2) - p;
+    const double u = e * std::sqrt(2 * std::numbers::pi) * std::exp(x * x / 2);
+    x -= u / (1 + x * u / 2);
+  }
+  return x;
 }
 
 FittedChain FitChain(int32_t states, const std::vector<std::vector<int32_t>>& sequences,
