@@ -40,9 +40,9 @@ struct FittedChain {
   int32_t states = 0;
   double z = 0.0;  // the normal quantile of (1 + confidence) / 2
   std::vector<FittedRow> rows;
-  std::vector<int64_t> starts;     // sequences that begin in each state
-  std::vector<bool> initial;       // by state
-  std::vector<int32_t> unleft;     // states without an outgoing observation, in order
+  std::vector<int64_t> starts;  // sequences that begin in each state
+  std::vector<bool> initial;    // by state
+  std::vector<int32_t> unleft;  // states without an outgoing observation, in order
   int64_t transitionsSeen = 0;
 };
 

@@ -24,10 +24,10 @@ std::array<uint32_t, 4> Philox4x32(std::array<uint32_t, 4> c, std::array<uint32_
 }
 
 DrawWords Draw(uint64_t seed, uint64_t run, uint64_t step) {
-  const std::array<uint32_t, 4> x = Philox4x32(
-      {static_cast<uint32_t>(step), static_cast<uint32_t>(step >> 32), static_cast<uint32_t>(run),
-       static_cast<uint32_t>(run >> 32)},
-      {static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)});
+  const std::array<uint32_t, 4> x =
+      Philox4x32({static_cast<uint32_t>(step), static_cast<uint32_t>(step >> 32),
+                  static_cast<uint32_t>(run), static_cast<uint32_t>(run >> 32)},
+                 {static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32)});
   return {(static_cast<uint64_t>(x[1]) << 32) | x[0], (static_cast<uint64_t>(x[3]) << 32) | x[2]};
 }
 
@@ -236,9 +236,8 @@ bool SimulateCounts(const ChainSampler& sampler, const SimulationRequest& reques
   threads = static_cast<unsigned>(
       std::clamp<int64_t>(std::min<int64_t>(threads, runs / kRunsPerThread), 1, threads));
   const int64_t block = std::clamp<int64_t>(kBlockEntries / std::max<int64_t>(runs, 1), 1, 1024);
-  std::vector<int32_t> positions(static_cast<size_t>(std::min(block, std::max<int64_t>(
-                                                                         request.steps, 1))) *
-                                 r);
+  std::vector<int32_t> positions(
+      static_cast<size_t>(std::min(block, std::max<int64_t>(request.steps, 1))) * r);
 
   // Each thread moves its own slice of the runs through the block, step by
   // step across its runs, so that the lookups of different runs overlap.

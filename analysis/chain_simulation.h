@@ -119,5 +119,6 @@ struct SimulationRequest {
 // Runs `request.runs` paths side by side and hands over, for every step 0..N
 // in order, how many runs are in each state (by state). `visit` returns
 // false to stop; the function then returns false.
-bool SimulateCounts(const ChainSampler& sampler, const SimulationRequest& request,
-                    const std::function<bool(int64_t step, std::span<const uint32_t> counts)>& visit);
+bool SimulateCounts(
+    const ChainSampler& sampler, const SimulationRequest& request,
+    const std::function<bool(int64_t step, std::span<const uint32_t> counts)>& visit);

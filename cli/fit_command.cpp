@@ -27,8 +27,8 @@ QString FirstNames(const ObservedSequences& observed, const std::vector<int32_t>
   constexpr size_t kShown = 10;
   QStringList shown;
   for (size_t k = 0; k < states.size() && k < kShown; ++k)
-    shown << QStringLiteral("'%1'").arg(QString::fromStdString(
-                 OneLine(observed.names[static_cast<size_t>(states[k])])));
+    shown << QStringLiteral("'%1'").arg(
+        QString::fromStdString(OneLine(observed.names[static_cast<size_t>(states[k])])));
   QString text = shown.join(QStringLiteral(", "));
   if (states.size() > kShown) text += QStringLiteral(" and %1 more").arg(states.size() - kShown);
   return text;
@@ -48,8 +48,8 @@ int RunFit(const QStringList& args) {
                                         QStringLiteral("lines|pairs"));
   const QCommandLineOption headerOption(QStringLiteral("header"));
   const QCommandLineOption noInitialOption(QStringLiteral("no-initial"));
-  parser.addOptions({smoothingOption, confidenceOption, jsonOption, formatOption, headerOption,
-                     noInitialOption});
+  parser.addOptions(
+      {smoothingOption, confidenceOption, jsonOption, formatOption, headerOption, noInitialOption});
   int status = CLI_EXIT_OK;
   if (!ParseArguments(parser, "fit", args, &status)) return status;
   const QStringList files = parser.positionalArguments();
@@ -76,8 +76,8 @@ int RunFit(const QStringList& args) {
     if (format == QLatin1String("pairs"))
       reading.layout = SequenceLayout::Pairs;
     else if (format != QLatin1String("lines"))
-      return UsageError("fit", QStringLiteral("unknown format '%1'; the formats are lines, pairs")
-                                   .arg(format));
+      return UsageError(
+          "fit", QStringLiteral("unknown format '%1'; the formats are lines, pairs").arg(format));
   }
 
   QFile in(files[0]);

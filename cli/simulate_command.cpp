@@ -101,15 +101,15 @@ int RunSimulate(const QStringList& args) {
                                        QStringLiteral("OUT.csv"));
   const QCommandLineOption frequenciesOption(QStringLiteral("frequencies"), QString(),
                                              QStringLiteral("OUT.csv"));
-  const QCommandLineOption threadsOption(QStringLiteral("threads"), QString(),
-                                         QStringLiteral("T"));
+  const QCommandLineOption threadsOption(QStringLiteral("threads"), QString(), QStringLiteral("T"));
   parser.addOptions(
       {stepsOption, runsOption, seedOption, pathsOption, frequenciesOption, threadsOption});
   int status = CLI_EXIT_OK;
   if (!ParseArguments(parser, "simulate", args, &status)) return status;
   const QStringList files = parser.positionalArguments();
   if (files.size() != 1) return UsageError("simulate", "give one network file");
-  if (!parser.isSet(stepsOption)) return UsageError("simulate", "give the number of steps, --steps N");
+  if (!parser.isSet(stepsOption))
+    return UsageError("simulate", "give the number of steps, --steps N");
   uint64_t steps = 0, runs = 1, seed = 0, threads = 0;
   if (!ParseCount(parser, stepsOption, 0, kMostSteps, &steps, &status) ||
       !ParseCount(parser, runsOption, 1, kMostRuns, &runs, &status) ||

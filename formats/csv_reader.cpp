@@ -91,8 +91,7 @@ bool CsvReader::Next(CsvRecord& record) {
       }
     } else {
       const size_t start = p;
-      while (p < n && !(m_blankRuns ? IsBlank(t[p]) : t[p] == m_separator) && !IsLineEnd(t[p]))
-        ++p;
+      while (p < n && !(m_blankRuns ? IsBlank(t[p]) : t[p] == m_separator) && !IsLineEnd(t[p])) ++p;
       if (m_blankRuns) {
         field.text.assign(t.substr(start, p - start));
         record.push_back(std::move(field));

@@ -88,9 +88,9 @@ SequenceReadResult ReadSequences(const QByteArray& bytes, const SequenceReadOpti
       if (any) endedAt[current] = currentLastLine;
       const auto it = endedAt.find(record[0].text);
       if (it != endedAt.end())
-        return Refused(
-            ErrorAt(text, record[0].offset,
-                    Text(formats_text::kSequenceJumpsBack).arg(Quoted(record[0].text)).arg(it->second)));
+        return Refused(ErrorAt(
+            text, record[0].offset,
+            Text(formats_text::kSequenceJumpsBack).arg(Quoted(record[0].text)).arg(it->second)));
       current = record[0].text;
       out.sequences.emplace_back();
       any = true;
@@ -101,8 +101,8 @@ SequenceReadResult ReadSequences(const QByteArray& bytes, const SequenceReadOpti
   if (reader.Error()) return Refused(*reader.Error());
   if (out.sequences.empty()) return Refused(ErrorAt(text, 0, Text(formats_text::kEmptyFile)));
   if (out.names.size() < 2)
-    return Refused(ErrorAt(text, firstField,
-                           Text(formats_text::kSequenceOneState).arg(Quoted(out.names[0]))));
+    return Refused(
+        ErrorAt(text, firstField, Text(formats_text::kSequenceOneState).arg(Quoted(out.names[0]))));
   bool transition = false;
   for (const auto& s : out.sequences) transition = transition || s.size() > 1;
   if (!transition)

@@ -16,9 +16,9 @@ TEST(NormalQuantile, MatchesAnIndependentImplementation) {
   const struct {
     double p, z;
   } cases[] = {
-      {0.975, 1.9599639845400536}, {0.995, 2.5758293035489},     {0.75, 0.6744897501960817},
-      {0.9, 1.2815515655446008},   {1e-10, -6.361340902404056},  {0.5, 0.0},
-      {0.6, 0.2533471031357998},   {0.02, -2.0537489106318225},  {0.999999, 4.753424308817089},
+      {0.975, 1.9599639845400536}, {0.995, 2.5758293035489},    {0.75, 0.6744897501960817},
+      {0.9, 1.2815515655446008},   {1e-10, -6.361340902404056}, {0.5, 0.0},
+      {0.6, 0.2533471031357998},   {0.02, -2.0537489106318225}, {0.999999, 4.753424308817089},
   };
   for (const auto& c : cases)
     EXPECT_NEAR(NormalQuantile(c.p), c.z, 1e-15 * std::fabs(c.z) + 1e-300) << c.p;
@@ -79,8 +79,7 @@ TEST(FitChain, SmoothingAddsThePseudoCountOverTheStatesSeen) {
     const FittedTransition* t = Find(fit.rows[0], j);
     ASSERT_TRUE(t);
     EXPECT_DOUBLE_EQ(t->estimate, expected[j]) << j;
-    EXPECT_DOUBLE_EQ(t->standardError,
-                     std::sqrt(3 * expected[j] * (1 - expected[j])) / denominator)
+    EXPECT_DOUBLE_EQ(t->standardError, std::sqrt(3 * expected[j] * (1 - expected[j])) / denominator)
         << j;
   }
   // A state never left keeps its probability in place, smoothed or not.

@@ -94,10 +94,7 @@ std::vector<ChainCase> Cases() {
   std::vector<ChainCase> cases = {
       {"two states that stay", 2, {{0, 1, 0.3}, {1, 0, 0.6}}, {0}},
       {"a cycle of three", 3, {{0, 1, 1.0}, {1, 2, 1.0}, {2, 0, 1.0}}, {0}},
-      {"absorbing ends",
-       4,
-       {{0, 1, 0.5}, {0, 2, 0.25}, {1, 3, 0.9}, {1, 0, 1e-3}},
-       {0}},
+      {"absorbing ends", 4, {{0, 1, 0.5}, {0, 2, 0.25}, {1, 3, 0.9}, {1, 0, 1e-3}}, {0}},
       // 0.1 + 0.2 + 0.7 misses 1 by rounding: the row never stays.
       {"a row that adds up to 1 but for rounding",
        4,
@@ -163,8 +160,7 @@ TEST(Simulation, CountsAreThePathsForAnyThreadCount) {
   for (const RowSampler method : {RowSampler::Alias, RowSampler::Cumulative}) {
     const ChainSampler sampler(chain, method);
     // The counts from whole paths, one run after the other.
-    std::vector<std::vector<uint32_t>> expected(kSteps + 1,
-                                                std::vector<uint32_t>(13, 0));
+    std::vector<std::vector<uint32_t>> expected(kSteps + 1, std::vector<uint32_t>(13, 0));
     std::vector<int32_t> path(kSteps + 1);
     for (int64_t run = 0; run < kRuns; ++run) {
       sampler.Path(99, static_cast<uint64_t>(run), path);

@@ -50,8 +50,8 @@ class Fit : public ::testing::Test {
 // two of three sequences begin with sun.
 TEST_F(Fit, WritesTheNetworkAndTheReport) {
   Write("w.txt", "sun,sun,rain,sun\nsun,sun,\"grey sky\"\nrain,sun\n");
-  const Result r = RunCli({"fit", Path("w.txt"), Path("w.net"), "--json", Path("w.json"),
-                           "--confidence", "0.9"});
+  const Result r = RunCli(
+      {"fit", Path("w.txt"), Path("w.net"), "--json", Path("w.json"), "--confidence", "0.9"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   EXPECT_NE(r.err.indexOf("'grey sky'"), -1) << r.err.toStdString();  // listed as never left
 
@@ -126,8 +126,8 @@ TEST_F(Fit, BadInputWritesNothing) {
   }
   // A network that cannot be written leaves the report as it was too.
   Write("out.json", "old json");
-  const Result r = RunCli({"fit", Path("good.txt"), Path("no/such/dir/out.net"), "--json",
-                           Path("out.json")});
+  const Result r =
+      RunCli({"fit", Path("good.txt"), Path("no/such/dir/out.net"), "--json", Path("out.json")});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(Contents("out.json"), "old json");
 }
@@ -136,8 +136,8 @@ TEST_F(Fit, BadInputWritesNothing) {
 // gets the pseudo-count; --no-initial leaves the start spread evenly.
 TEST_F(Fit, SmoothingAndNoInitial) {
   Write("s.txt", "a b\nb b\n");
-  const Result r = RunCli({"fit", Path("s.txt"), Path("s.net"), "--smoothing", "1",
-                           "--no-initial"});
+  const Result r =
+      RunCli({"fit", Path("s.txt"), Path("s.net"), "--smoothing", "1", "--no-initial"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   CWendrelDoc doc;
   ASSERT_TRUE(doc.OnOpenDocument(Path("s.net"), nullptr));
@@ -146,8 +146,8 @@ TEST_F(Fit, SmoothingAndNoInitial) {
   for (const ArcEntry& a : doc.GetNetwork().Arcs())
     arcs[{a.m_from->m_node.m_name, a.m_to->m_node.m_name}] = a.m_arc.m_prob;
   // a: (1 + 1) / (1 + 2) to b; b: (0 + 1) / (1 + 2) to a.
-  const std::map<std::pair<std::string, std::string>, double> expected = {
-      {{"a", "b"}, 2.0 / 3}, {{"b", "a"}, 1.0 / 3}};
+  const std::map<std::pair<std::string, std::string>, double> expected = {{{"a", "b"}, 2.0 / 3},
+                                                                          {{"b", "a"}, 1.0 / 3}};
   EXPECT_EQ(arcs, expected);
 }
 

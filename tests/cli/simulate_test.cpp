@@ -92,8 +92,8 @@ TEST_F(Simulate, SameSeedSameBytesOnAnyThreadCount) {
   QByteArray paths, frequencies;
   for (const QString threads : {"1", "2", "5"}) {
     const QString p = Path("p" + threads + ".csv"), f = Path("f" + threads + ".csv");
-    const Result r = RunCli(common + QStringList{"--seed", "42", "--threads", threads, "--paths",
-                                                 p, "--frequencies", f});
+    const Result r = RunCli(common + QStringList{"--seed", "42", "--threads", threads, "--paths", p,
+                                                 "--frequencies", f});
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, "");
     if (paths.isEmpty()) {
@@ -115,9 +115,8 @@ TEST_F(Simulate, SameSeedSameBytesOnAnyThreadCount) {
 // The shares are the paths counted: each row of the frequencies is, state
 // by state, the number of runs the paths put there after that step over R.
 TEST_F(Simulate, FrequenciesAreThePathsCounted) {
-  const Result r = RunCli({"simulate", Path("walk.net"), "--steps", "12", "--runs", "700",
-                           "--seed", "7", "--paths", Path("p.csv"), "--frequencies",
-                           Path("f.csv")});
+  const Result r = RunCli({"simulate", Path("walk.net"), "--steps", "12", "--runs", "700", "--seed",
+                           "7", "--paths", Path("p.csv"), "--frequencies", Path("f.csv")});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   std::map<std::pair<int, std::string>, int> counted;
   const QList<QByteArray> lines = Contents(Path("p.csv")).split('\n');
@@ -178,8 +177,7 @@ TEST_F(Simulate, UsageMistakes) {
     EXPECT_EQ(r.out, "");
   }
   // The largest seed is a seed.
-  EXPECT_EQ(RunCli({"simulate", Path("walk.net"), "--steps", "2", "--seed",
-                    "18446744073709551615"})
+  EXPECT_EQ(RunCli({"simulate", Path("walk.net"), "--steps", "2", "--seed", "18446744073709551615"})
                 .status,
             0);
 }
