@@ -8,6 +8,7 @@
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
+#include "chain_formats.h"
 #include "csv_reader.h"
 #include "import_support.h"
 #include "text_scan.h"
@@ -209,4 +210,33 @@ QByteArray FitReportJson(const ObservedSequences& observed, const FittedChain& f
   w.EndArray();
   w.EndObject();
   return QByteArray(buffer.GetString(), static_cast<qsizetype>(buffer.GetSize())) + '\n';
+}
+
+ImportResult ReadSequencesAsChain(const QByteArray& bytes, const SiblingReader&,
+                                  const ImportLimits& limits) {
+  const SequenceReadResult read = ReadSequences(bytes, {});
+  if (!read.data) return Failed(read.error);
+  const ObservedSequences& observed = *read.data;
+  if (static_cast<int64_t>(observed.names.size()) > limits.states) {
+    FormatError e;
+    e.message = Text(formats_text::kTooManyStates).arg(limits.states);
+    return Failed(e);
+  }
+  const FittedChain fit =
+      FitChain(static_cast<int32_t>(observed.names.size()), observed.sequences, FitOptions{});
+  int64_t arcs = 0;
+  for (const FittedRow& row : fit.rows) arcs += static_cast<int64_t>(row.transitions.size());
+  if (arcs > limits.arcs) {
+    FormatError e;
+    e.message = Text(formats_text::kTooManyArcs).arg(limits.arcs);
+    return Failed(e);
+  }
+  ImportedChain chain = FittedNetwork(observed, fit);
+  if (!fit.unleft.empty()) {
+    QStringList names;
+    for (const int32_t s : fit.unleft) names << Quoted(observed.names[static_cast<size_t>(s)]);
+    chain.warnings.prepend(
+        Text(formats_text::kSequenceUnleft).arg(names.join(QStringLiteral(", "))));
+  }
+  return {std::move(chain), {}};
 }

@@ -95,6 +95,8 @@ inline constexpr const char* kSequencePairFields =
 inline constexpr const char* kSequenceJumpsBack =
     "系列 %1 は %2 行で終わっています: 同じ系列の行は続けて時間順に並べてください";
 inline constexpr const char* kSequenceOneState = "状態が %1 のひとつしかありません";
+inline constexpr const char* kSequenceUnleft =
+    "次の状態から出ていく遷移は観測されていないため、確率はその状態にとどまります: %1";
 inline constexpr const char* kSequenceNoTransition =
     "どの系列も状態がひとつだけで、遷移がありません";
 
@@ -120,5 +122,6 @@ inline constexpr const char* kMatrixDescription = "遷移行列 CSV (*.csv)";
 inline constexpr const char* kPrismDescription = "PRISM 明示形式 (*.tra)";
 inline constexpr const char* kDotDescription = "Graphviz DOT (*.dot *.gv)";
 inline constexpr const char* kJsonDescription = "JSON (*.json)";
+inline constexpr const char* kSequencesDescription = "観測系列 (*.txt *.csv)";
 
 }  // namespace formats_text
