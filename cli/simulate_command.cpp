@@ -174,21 +174,26 @@ int RunSimulate(const QStringList& args) {
     std::vector<std::string> quoted(names.size());
     for (size_t i = 0; i < names.size(); ++i) AppendCsvField(quoted[i], names[i]);
     QByteArray out("run,step,state\n");
-    std::vector<int32_t> path(steps + 1);
-    for (uint64_t run = 0; run < runs; ++run) {
-      sampler.Path(seed, run, path);
-      const QByteArray prefix = QByteArray::number(static_cast<qulonglong>(run)) + ',';
-      for (size_t t = 0; t < path.size(); ++t) {
-        out += prefix;
-        out += QByteArray::number(static_cast<qulonglong>(t));
-        out += ',';
-        out += quoted[static_cast<size_t>(path[t])];
-        out += '\n';
-      }
+    // Step by step, so that a long path is never held whole.
+    const auto row = [&](const QByteArray& prefix, uint64_t t, int32_t state) {
+      out += prefix;
+      out += QByteArray::number(static_cast<qulonglong>(t));
+      out += ',';
+      out += quoted[static_cast<size_t>(state)];
+      out += '\n';
       if (pathsFile)
         pathsFile->WriteWhenFull(out);
       else
         PrintWhenFull(out);
+    };
+    for (uint64_t run = 0; run < runs; ++run) {
+      const QByteArray prefix = QByteArray::number(static_cast<qulonglong>(run)) + ',';
+      int32_t state = sampler.Start(Draw(seed, run, 0));
+      row(prefix, 0, state);
+      for (uint64_t t = 1; t <= steps; ++t) {
+        state = sampler.Next(state, Draw(seed, run, t));
+        row(prefix, t, state);
+      }
     }
     if (pathsFile)
       pathsFile->Write(out);
