@@ -36,7 +36,7 @@ namespace {
 // Philox on lanes side by side, so that the compiler can use vector
 // multiplies; integer arithmetic only, so every machine gets the same words.
 constexpr size_t kLanes = 64;
-__attribute__((target_clones("avx2", "default"), optimize("O3"))) void PhiloxLanes(
+__attribute__((target_clones("avx512f", "avx2", "default"), optimize("O3"))) void PhiloxLanes(
     uint32_t* __restrict c0, uint32_t* __restrict c1, uint32_t* __restrict c2,
     uint32_t* __restrict c3, uint32_t key0, uint32_t key1) {
   for (int round = 0; round < 10; ++round) {
