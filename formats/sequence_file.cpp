@@ -2,6 +2,8 @@
 // network and as a JSON report.
 #include "sequence_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string_view>
 #include <unordered_map>
 
@@ -124,13 +126,31 @@ ImportedChain FittedNetwork(const ObservedSequences& observed, const FittedChain
     n.m_kind = fit.initial[i] ? NODE_INITIAL : NODE_STATE;
     node.push_back(chain.network.AddNode(n));
   }
-  for (size_t i = 0; i < fit.rows.size(); ++i)
-    for (const FittedTransition& t : fit.rows[i].transitions) {
-      if (static_cast<size_t>(t.to) == i || !(t.estimate > 0)) continue;
-      CNetArc arc;
-      arc.m_prob = t.estimate;
-      chain.network.AddArc(arc, node[i], node[static_cast<size_t>(t.to)]);
+  std::vector<std::pair<int32_t, double>> arcs;
+  for (size_t i = 0; i < fit.rows.size(); ++i) {
+    arcs.clear();
+    for (const FittedTransition& t : fit.rows[i].transitions)
+      if (static_cast<size_t>(t.to) != i && t.estimate > 0) arcs.emplace_back(t.to, t.estimate);
+    // Ninths, say, add up to a little more than 1 in the propagation's
+    // order, which would take the state below 0 and read as a row that is
+    // no probability: the largest arcs give up an ulp each until it does not.
+    const auto sum = [&] {
+      double total = 0.0;
+      for (const auto& a : arcs) total = total + a.second;
+      return total;
+    };
+    while (sum() > 1.0) {
+      auto largest = std::max_element(arcs.begin(), arcs.end(), [](const auto& x, const auto& y) {
+        return x.second < y.second;
+      });
+      largest->second = std::nextafter(largest->second, 0.0);
     }
+    for (const auto& [to, p] : arcs) {
+      CNetArc arc;
+      arc.m_prob = p;
+      chain.network.AddArc(arc, node[i], node[static_cast<size_t>(to)]);
+    }
+  }
   FinishImport(chain, std::vector<bool>(observed.names.size(), false), false);
   return chain;
 }

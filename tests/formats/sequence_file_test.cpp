@@ -143,4 +143,21 @@ TEST(FittedNetwork, StatesArcsAndInitial) {
   }
 }
 
+// Nine successors seen once each: ninths add up to a little more than 1, and
+// the arcs give up the difference so that the row stays a probability row.
+TEST(FittedNetwork, RowsNeverAddUpToMoreThanOne) {
+  std::string text;
+  for (int k = 1; k <= 9; ++k) text += "a,b" + std::to_string(k) + ",a\n";
+  const SequenceReadResult r = ReadSequences(QByteArray::fromStdString(text), {});
+  ASSERT_TRUE(r.data);
+  const FittedChain fit = FitChain(10, r.data->sequences, FitOptions{});
+  ImportedChain chain = FittedNetwork(*r.data, fit);
+  EXPECT_TRUE(chain.warnings.isEmpty()) << chain.warnings.join('\n').toStdString();
+  const ChainRows rows = CollectRows(chain.network);
+  ASSERT_EQ(rows.rowStart[1] - rows.rowStart[0], 9u);
+  EXPECT_GE(rows.remainder[0], 0.0);
+  for (uint32_t k = rows.rowStart[0]; k < rows.rowStart[1]; ++k)
+    EXPECT_NEAR(rows.prob[k], 1.0 / 9, 1e-16);
+}
+
 }  // namespace
