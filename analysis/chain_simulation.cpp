@@ -175,7 +175,7 @@ void ChainSampler::Advance(uint64_t seed, uint64_t firstRun, uint64_t step,
   // In three passes over a handful of runs: the draws, then the rows' ends,
   // then the entries. Each pass's loads are independent of one another, so
   // the memory serves many at once instead of one run's chain of lookups.
-  constexpr size_t kChunk = 64;
+  constexpr size_t kChunk = 256;
   DrawWords w[kChunk];
   size_t pick[kChunk];
   for (size_t done = 0; done < at.size(); done += kChunk) {
