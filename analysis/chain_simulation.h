@@ -14,7 +14,7 @@
 // of one step of one run depends on nothing else. No state is carried from
 // one draw to the next; runs can be made in any order and on any thread.
 
-// Philox4x32-10 (Salmon, Moraes, Dror and Shaw, 2011): the 128-bit block of
+// Philox4x32-10, the counter-based generator of ten rounds: the 128-bit block of
 // `counter` under `key`, as four 32-bit words.
 std::array<uint32_t, 4> Philox4x32(std::array<uint32_t, 4> counter, std::array<uint32_t, 2> key);
 
