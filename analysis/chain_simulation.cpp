@@ -36,9 +36,13 @@ namespace {
 // Philox on lanes side by side, so that the compiler can use vector
 // multiplies; integer arithmetic only, so every machine gets the same words.
 constexpr size_t kLanes = 64;
-__attribute__((target_clones("avx512f", "avx2", "default"), optimize("O3"))) void PhiloxLanes(
-    uint32_t* __restrict c0, uint32_t* __restrict c1, uint32_t* __restrict c2,
-    uint32_t* __restrict c3, uint32_t key0, uint32_t key1) {
+using LanesFunction = void (*)(uint32_t*, uint32_t*, uint32_t*, uint32_t*, uint32_t, uint32_t);
+
+__attribute__((always_inline)) inline void PhiloxLanesBody(uint32_t* __restrict c0,
+                                                           uint32_t* __restrict c1,
+                                                           uint32_t* __restrict c2,
+                                                           uint32_t* __restrict c3, uint32_t key0,
+                                                           uint32_t key1) {
   for (int round = 0; round < 10; ++round) {
     if (round > 0) {
       key0 += kWeyl0;
@@ -55,6 +59,36 @@ __attribute__((target_clones("avx512f", "avx2", "default"), optimize("O3"))) voi
       c2[j] = x2;
     }
   }
+}
+
+// One version per vector width, chosen once at the first draw. Not by the
+// loader's indirect functions: their choosers run before a sanitizer's
+// runtime is ready.
+__attribute__((target("avx512f"), optimize("O3"))) void PhiloxLanesAvx512(
+    uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3, uint32_t key0, uint32_t key1) {
+  PhiloxLanesBody(c0, c1, c2, c3, key0, key1);
+}
+__attribute__((target("avx2"), optimize("O3"))) void PhiloxLanesAvx2(uint32_t* c0, uint32_t* c1,
+                                                                     uint32_t* c2, uint32_t* c3,
+                                                                     uint32_t key0, uint32_t key1) {
+  PhiloxLanesBody(c0, c1, c2, c3, key0, key1);
+}
+__attribute__((optimize("O3"))) void PhiloxLanesPlain(uint32_t* c0, uint32_t* c1, uint32_t* c2,
+                                                      uint32_t* c3, uint32_t key0, uint32_t key1) {
+  PhiloxLanesBody(c0, c1, c2, c3, key0, key1);
+}
+
+LanesFunction ChooseLanes() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return PhiloxLanesAvx512;
+  if (__builtin_cpu_supports("avx2")) return PhiloxLanesAvx2;
+  return PhiloxLanesPlain;
+}
+
+void PhiloxLanes(uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3, uint32_t key0,
+                 uint32_t key1) {
+  static const LanesFunction chosen = ChooseLanes();
+  chosen(c0, c1, c2, c3, key0, key1);
 }
 
 }  // namespace
