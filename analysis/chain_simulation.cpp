@@ -93,7 +93,10 @@ void PhiloxLanes(uint32_t* c0, uint32_t* c1, uint32_t* c2, uint32_t* c3, uint32_
 
 }  // namespace
 
-void DrawRuns(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count, DrawWords* out) {
+namespace {
+
+template <LanesFunction lanes>
+void DrawRunsBy(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count, DrawWords* out) {
   alignas(64) uint32_t c0[kLanes], c1[kLanes], c2[kLanes], c3[kLanes];
   for (size_t done = 0; done < count; done += kLanes) {
     for (size_t j = 0; j < kLanes; ++j) {
@@ -103,12 +106,26 @@ void DrawRuns(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count, Dra
       c2[j] = static_cast<uint32_t>(run);
       c3[j] = static_cast<uint32_t>(run >> 32);
     }
-    PhiloxLanes(c0, c1, c2, c3, static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32));
+    lanes(c0, c1, c2, c3, static_cast<uint32_t>(seed), static_cast<uint32_t>(seed >> 32));
     const size_t n = std::min(kLanes, count - done);
     for (size_t j = 0; j < n; ++j)
       out[done + j] = {(static_cast<uint64_t>(c1[j]) << 32) | c0[j],
                        (static_cast<uint64_t>(c3[j]) << 32) | c2[j]};
   }
+}
+
+}  // namespace
+
+void DrawRuns(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count, DrawWords* out) {
+  DrawRunsBy<PhiloxLanes>(seed, firstRun, step, count, out);
+}
+
+std::vector<DrawRunsFunction> DrawRunsVersions() {
+  __builtin_cpu_init();
+  std::vector<DrawRunsFunction> versions{DrawRunsBy<PhiloxLanesPlain>};
+  if (__builtin_cpu_supports("avx2")) versions.push_back(DrawRunsBy<PhiloxLanesAvx2>);
+  if (__builtin_cpu_supports("avx512f")) versions.push_back(DrawRunsBy<PhiloxLanesAvx512>);
+  return versions;
 }
 
 ChainSampler::ChainSampler(const MarkovChain& chain, RowSampler method)

@@ -29,6 +29,11 @@ DrawWords Draw(uint64_t seed, uint64_t run, uint64_t step);
 // The draws of runs firstRun .. firstRun + count - 1 at one step, the same
 // words as Draw() gives, made many at a time.
 void DrawRuns(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count, DrawWords* out);
+// Every version of DrawRuns() this machine can run (plain, and by vector
+// width), for the tests that hold each to Draw()'s words.
+using DrawRunsFunction = void (*)(uint64_t seed, uint64_t firstRun, uint64_t step, size_t count,
+                                  DrawWords* out);
+std::vector<DrawRunsFunction> DrawRunsVersions();
 
 // How one row is sampled; both follow a documented rule, so a path is fixed
 // by the seed, the chain and the method.

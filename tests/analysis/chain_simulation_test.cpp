@@ -33,6 +33,25 @@ TEST(Philox, KnownAnswers) {
   EXPECT_EQ(w.second, 0x24126ea15001e420ull);
 }
 
+// Every vector version of the generator that this machine runs gives the
+// words of the plain one, for any number of runs from any first run.
+TEST(Philox, EveryVersionGivesTheSameWords) {
+  const std::vector<DrawRunsFunction> versions = DrawRunsVersions();
+  EXPECT_GE(versions.size(), 1u);
+  for (size_t v = 0; v < versions.size(); ++v) {
+    for (const size_t count : {1u, 63u, 64u, 200u}) {
+      std::vector<DrawWords> words(count);
+      const uint64_t firstRun = 0xfffffff0ull + v;  // across a 32-bit carry
+      versions[v](0x123456789abcdefull, firstRun, 77, count, words.data());
+      for (size_t k = 0; k < count; ++k) {
+        const DrawWords w = Draw(0x123456789abcdefull, firstRun + k, 77);
+        EXPECT_EQ(words[k].first, w.first) << "version " << v << ", run " << k;
+        EXPECT_EQ(words[k].second, w.second) << "version " << v << ", run " << k;
+      }
+    }
+  }
+}
+
 // A chain as the test sees it: rows of (target, probability), what a row
 // leaves stays, and the initial states.
 struct ChainCase {
