@@ -24,8 +24,9 @@ QString Text(const char* text) {
   return QString::fromUtf8(text);
 }
 
-const ChainFormat* FormatOfFilter(const QString& filter) {
-  for (const ChainFormat& f : ChainFormats())
+const ChainFormat* FormatOfFilter(const QString& filter,
+                                  std::span<const ChainFormat> formats = ChainFormats()) {
+  for (const ChainFormat& f : formats)
     if (filter == Text(f.description)) return &f;
   return nullptr;
 }
@@ -38,7 +39,7 @@ bool Accepts(const ChainFormat& format, const QString& suffix) {
 // the extension of another format; null when the extension (and for ".csv"
 // the contents) is to decide.
 const ChainFormat* ImportFormat(const QString& path, const QString& filter) {
-  const ChainFormat* chosen = FormatOfFilter(filter);
+  const ChainFormat* chosen = FormatOfFilter(filter, ImportFormats());
   if (!chosen) return nullptr;
   if (Accepts(*chosen, QFileInfo(path).suffix()) || !ChainFormatForPath(path)) return chosen;
   return nullptr;
@@ -65,6 +66,10 @@ QStringList ImportFilters() {
         patterns << QStringLiteral("*.") + extension;
   }
   filters.prepend(Text(app_text::kAllChainFormats).arg(patterns.join(QLatin1Char(' '))));
+  // Observed sequences are data to fit, not a chain: offered on their own,
+  // after the chain formats.
+  for (const ChainFormat& f : ImportFormats().subspan(ChainFormats().size()))
+    filters << Text(f.description);
   filters << Text(app_text::kAllFilesFilter);
   return filters;
 }
@@ -97,7 +102,8 @@ ImportResult CWendrelApp::ReadChainFile(const QString& path, const ChainFormat* 
   QObject::connect(&job, &CBackgroundJob::ended, &loop, &QEventLoop::quit);
   QTimer busy;
   busy.setSingleShot(true);
-  QObject::connect(&busy, &QTimer::timeout, &loop, [this] { m_frame->ShowReadProgress(std::nan("")); });
+  QObject::connect(&busy, &QTimer::timeout, &loop,
+                   [this] { m_frame->ShowReadProgress(std::nan("")); });
   busy.start(200);
   job.Start([result, read](CJobControl&) {
     *result = read();

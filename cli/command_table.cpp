@@ -20,6 +20,16 @@ const CliCommand kCommands[] = {
      "write the chain of IN.net to OUT in another format, by OUT's extension\n"
      "or F: edges (.csv), matrix (.csv), prism (.tra and .lab), dot, json",
      RunExport},
+    {"fit",
+     "SEQ OUT.net [--smoothing A] [--confidence 0.95] [--json REPORT.json]\n"
+     "    [--format lines|pairs] [--header] [--no-initial]",
+     "fit a chain to the observed sequences of SEQ (one a line, or with\n"
+     "--format pairs CSV records of sequence,state) by maximum likelihood, with\n"
+     "A added to every count when given, and save it as OUT.net; the states\n"
+     "that begin the most sequences are initial unless --no-initial; the JSON\n"
+     "report gives every transition's count, estimate, standard error and\n"
+     "interval at the confidence level",
+     RunFit},
     {"import", "IN OUT.net [--format F] [--max-states N] [--max-arcs N]",
      "read a chain in another format (by IN's extension or F) and save it as\n"
      "OUT.net; states without positions are laid out. A chain of more than\n"
@@ -31,6 +41,13 @@ const CliCommand kCommands[] = {
      "(.png, .svg or .pdf)",
      RunRender},
     {"resave", "IN OUT", "read IN and write it to OUT as the editor saves it", RunResave},
+    {"simulate", "FILE --steps N [--runs R] [--seed S] [--paths OUT.csv] [--frequencies OUT.csv]",
+     "run R paths (1 by default) of N steps of FILE's chain from its starting\n"
+     "distribution and write them as CSV (run,step,state; to standard output\n"
+     "when no file is given) and/or the share of runs in each state after\n"
+     "each step (step,NAME,...); the same seed (0 by default) gives the same\n"
+     "bytes on every machine; --threads T changes the speed, not the output",
+     RunSimulate},
     {"trace", "FILE [--steps N] [--states NAME,...]",
      "print the probabilities of the named states (of every state by default)\n"
      "after each step 0..N as CSV: step,NAME,...; quote a name with a comma",

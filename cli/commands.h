@@ -27,10 +27,12 @@ std::span<const CliCommand> Commands();
 int RunAnalyze(const QStringList& args);
 int RunCalc(const QStringList& args);
 int RunExport(const QStringList& args);
+int RunFit(const QStringList& args);
 int RunImport(const QStringList& args);
 int RunInfo(const QStringList& args);
 int RunRender(const QStringList& args);
 int RunResave(const QStringList& args);
+int RunSimulate(const QStringList& args);
 int RunTrace(const QStringList& args);
 
 // Helpers shared by the subcommands.

@@ -21,6 +21,16 @@ const ChainFormat kFormats[] = {
     {"json", "json", formats_text::kJsonDescription, ReadJson, WriteJson},
 };
 
+const ChainFormat kImportFormats[] = {
+    kFormats[0],
+    kFormats[1],
+    kFormats[2],
+    kFormats[3],
+    kFormats[4],
+    {"sequences", "txt csv", formats_text::kSequencesDescription, ReadSequencesAsChain, nullptr},
+};
+static_assert(std::size(kImportFormats) == std::size(kFormats) + 1);
+
 QString WithReason(const char* text, const QString& reason) {
   QString message = QString::fromUtf8(text);
   if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
@@ -67,6 +77,10 @@ QStringList ChainFormat::Extensions() const {
 
 std::span<const ChainFormat> ChainFormats() {
   return kFormats;
+}
+
+std::span<const ChainFormat> ImportFormats() {
+  return kImportFormats;
 }
 
 CDocumentContents TakeDocumentContents(ImportedChain& chain) {

@@ -23,6 +23,10 @@ struct ChainFormat {
 
 // edges, matrix, prism, dot, json.
 std::span<const ChainFormat> ChainFormats();
+// What the editor's import offers: the formats above, then the observed
+// sequences (one a line), which are fitted into a chain by maximum
+// likelihood and cannot be written (their `write` is null).
+std::span<const ChainFormat> ImportFormats();
 // An imported chain as the contents a new document takes
 // (CWendrelDoc::NewFromContents); its network is moved out.
 CDocumentContents TakeDocumentContents(ImportedChain& chain);
@@ -71,6 +75,9 @@ ImportResult ReadDot(const QByteArray& bytes, const SiblingReader& sibling = {},
                      const ImportLimits& limits = {});
 ImportResult ReadJson(const QByteArray& bytes, const SiblingReader& sibling = {},
                       const ImportLimits& limits = {});
+// Sequences one a line, fitted with the defaults of `wendrel-cli fit`.
+ImportResult ReadSequencesAsChain(const QByteArray& bytes, const SiblingReader& sibling = {},
+                                  const ImportLimits& limits = {});
 ExportResult WriteEdgesCsv(const ChainToExport& chain);
 ExportResult WriteMatrixCsv(const ChainToExport& chain);
 ExportResult WritePrism(const ChainToExport& chain);

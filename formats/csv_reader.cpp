@@ -33,11 +33,14 @@ char ChooseSeparator(std::string_view text) {
 
 CsvReader::CsvReader(std::string_view text) : m_text(text), m_separator(ChooseSeparator(text)) {}
 
+CsvReader::CsvReader(std::string_view text, char separator)
+    : m_text(text), m_separator(separator), m_blankRuns(separator == ' ') {}
+
 bool CsvReader::Next(CsvRecord& record) {
   record.clear();
   const std::string_view t = m_text;
   const size_t n = t.size();
-  const auto blank = [this](char c) { return IsBlank(c) && c != m_separator; };
+  const auto blank = [this](char c) { return IsBlank(c) && (m_blankRuns || c != m_separator); };
   // Skip blank lines.
   for (;;) {
     size_t p = m_pos;
@@ -76,14 +79,28 @@ bool CsvReader::Next(CsvRecord& record) {
         }
         field.text += t[p++];
       }
+      const size_t closed = p;
       while (p < n && blank(t[p])) ++p;
-      if (p < n && t[p] != m_separator && !IsLineEnd(t[p])) {
+      if (m_blankRuns && p > closed && p < n && !IsLineEnd(t[p])) {
+        record.push_back(std::move(field));
+        continue;
+      }
+      if (p < n && (m_blankRuns || t[p] != m_separator) && !IsLineEnd(t[p])) {
         m_error = ErrorAt(t, p, Text(formats_text::kTextAfterQuote));
         return false;
       }
     } else {
       const size_t start = p;
-      while (p < n && t[p] != m_separator && !IsLineEnd(t[p])) ++p;
+      while (p < n && !(m_blankRuns ? IsBlank(t[p]) : t[p] == m_separator) && !IsLineEnd(t[p])) ++p;
+      if (m_blankRuns) {
+        field.text.assign(t.substr(start, p - start));
+        record.push_back(std::move(field));
+        while (p < n && IsBlank(t[p])) ++p;
+        if (p < n && !IsLineEnd(t[p])) continue;
+        if (p < n && t[p] == '\r' && p + 1 < n && t[p + 1] == '\n') ++p;
+        m_pos = p < n ? p + 1 : n;
+        return true;
+      }
       size_t end = p;
       while (end > start && blank(t[end - 1])) --end;
       field.text.assign(t.substr(start, end - start));

@@ -23,6 +23,9 @@ class CsvReader {
   // `text` must outlive the reader. The separator is the one of ',', ';'
   // and tab that the first line holds most often (',' when it holds none).
   explicit CsvReader(std::string_view text);
+  // With the separator given: ',', ';' or tab; ' ' for runs of blanks
+  // (spaces or tabs), where blanks at either end of a line separate nothing.
+  CsvReader(std::string_view text, char separator);
 
   // The next record into `record`; false at the end or on an error, which
   // Error() then holds.
@@ -34,5 +37,6 @@ class CsvReader {
   std::string_view m_text;
   size_t m_pos = 0;
   char m_separator = ',';
+  bool m_blankRuns = false;
   std::optional<FormatError> m_error;
 };

@@ -87,6 +87,19 @@ inline constexpr const char* kJsonHalfPosition = "x と y は両方書くか、�
 inline constexpr const char* kJsonNoNode = "ﾉｰﾄﾞ %1 はありません (ﾉｰﾄﾞは %2 個)";
 inline constexpr const char* kJsonKind = "%1 は 0 (状態)、1 (初期状態)、2 (ｺﾒﾝﾄ) のどれかです";
 
+// Observed sequences.
+inline constexpr const char* kSequenceNoName =
+    "状態の名前がありません (空の名前は \"\" と書きます)";
+inline constexpr const char* kSequencePairFields =
+    "系列と状態の 2 つの値が必要ですが、%1 個あります";
+inline constexpr const char* kSequenceJumpsBack =
+    "系列 %1 は %2 行で終わっています: 同じ系列の行は続けて時間順に並べてください";
+inline constexpr const char* kSequenceOneState = "状態が %1 のひとつしかありません";
+inline constexpr const char* kSequenceUnleft =
+    "次の状態から出ていく遷移は観測されていないため、確率はその状態にとどまります: %1";
+inline constexpr const char* kSequenceNoTransition =
+    "どの系列も状態がひとつだけで、遷移がありません";
+
 // Warnings.
 inline constexpr const char* kImproperRows =
     "次の状態の遷移は確率になっていません (負の値か、合計が 1 を超えています): %1";
@@ -109,5 +122,6 @@ inline constexpr const char* kMatrixDescription = "遷移行列 CSV (*.csv)";
 inline constexpr const char* kPrismDescription = "PRISM 明示形式 (*.tra)";
 inline constexpr const char* kDotDescription = "Graphviz DOT (*.dot *.gv)";
 inline constexpr const char* kJsonDescription = "JSON (*.json)";
+inline constexpr const char* kSequencesDescription = "観測系列 (*.txt *.csv)";
 
 }  // namespace formats_text

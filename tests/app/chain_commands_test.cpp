@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 
 #include "app_test_support.h"
@@ -180,6 +181,42 @@ TEST_F(AppTest, TheChosenFilterDecidesHowACsvIsRead) {
   m_prompts.answers = {Answer::No};
   Trigger(frame, ID_FILE_IMPORT);
   EXPECT_EQ(m_prompts.fileDialogs.back().filter, Text(formats_text::kEdgesDescription));
+}
+
+// Observed sequences, offered after the chain formats, are fitted into a
+// chain; a state never left is named in a warning; a bad file is refused
+// with its place, and the document stays as it was.
+TEST_F(AppTest, ImportFitsObservedSequences) {
+  CMainFrame& frame = Start();
+  CWendrelDoc& doc = m_app->GetDocument();
+  const QString path = TempPath(QStringLiteral("weather.csv"));
+  WriteFile(path, "sun,sun,rain,sun\nsun,sun,\"grey sky\"\nrain,sun\n");
+  m_prompts.fileNames = {{path, Text(formats_text::kSequencesDescription)}};
+  Trigger(frame, ID_FILE_IMPORT);
+  const auto& dialog = m_prompts.fileDialogs.back();
+  EXPECT_EQ(dialog.filters[dialog.filters.size() - 2], Text(formats_text::kSequencesDescription));
+  ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
+  ASSERT_EQ(m_prompts.warnings.size(), 1);
+  EXPECT_NE(m_prompts.warnings[0].indexOf(QStringLiteral("「grey sky」")), -1)
+      << m_prompts.warnings[0].toStdString();
+  std::map<std::pair<std::string, std::string>, double> arcs;
+  for (const ArcEntry& a : doc.GetNetwork().Arcs())
+    arcs[{a.m_from->m_node.m_name, a.m_to->m_node.m_name}] = a.m_arc.m_prob;
+  const std::map<std::pair<std::string, std::string>, double> expected = {
+      {{"sun", "rain"}, 0.25}, {{"sun", "grey sky"}, 0.25}, {{"rain", "sun"}, 1.0}};
+  EXPECT_EQ(arcs, expected);
+  EXPECT_EQ(doc.GetNetwork().Nodes().begin()->m_node.m_kind, NODE_INITIAL);
+
+  const QByteArray before = doc.SaveToBuffer();
+  const QString bad = TempPath(QStringLiteral("bad.txt"));
+  WriteFile(bad, "a,b\nb,,a\n");
+  m_prompts.answers = {Answer::No};
+  m_prompts.fileNames = {{bad, Text(formats_text::kSequencesDescription)}};
+  Trigger(frame, ID_FILE_IMPORT);
+  ASSERT_EQ(m_prompts.errors.size(), 1);
+  EXPECT_NE(m_prompts.errors[0].indexOf(QStringLiteral("2 行 3 列")), -1)
+      << m_prompts.errors[0].toStdString();
+  EXPECT_EQ(doc.SaveToBuffer(), before);
 }
 
 TEST_F(AppTest, ExportWritesTheFormatOfTheFilterOrOfTheExtension) {
