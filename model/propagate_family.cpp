@@ -1,4 +1,8 @@
-// A family of networks that differ only in their arcs' probabilities.
+// A family of networks that differ only in their arcs' probabilities. The
+// step below forms, for each member, exactly the sums of the engine's
+// kernels (propagate_kernels.cpp), operation for operation; the model is
+// compiled without floating-point contraction, and nothing here may reorder
+// a sum. Members only run side by side.
 
 #include "propagate_family.h"
 
@@ -9,6 +13,53 @@
 #include "propagate_engine.h"
 
 using namespace propagation;
+
+namespace {
+
+constexpr size_t K = PropagationFamily::kLanes;
+
+// The members' values of one place or one arc, side by side: each operation
+// on it is the same IEEE operation on every member, and whether the
+// processor does them one by one or at once changes no bit.
+typedef double Lanes __attribute__((vector_size(K * sizeof(double)), aligned(sizeof(double))));
+static_assert(sizeof(Lanes) == K * sizeof(double));
+
+// One step of every member over all places. Built twice where the compiler
+// can: for processors with 256-bit vectors (all members in one operation)
+// and for any other (the same operations, pairwise or one by one); the
+// program picks one when it starts.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void StepLanes(const Base& t, const double* outProb, const double* inProb, double step,
+               const double* before, double* after, double* time) {
+  const uint32_t* outStart = t.outStart.get();
+  const uint32_t* inStart = t.inStart.get();
+  const uint32_t* inSource = t.inSource.get();
+  // Vectors alias their element type: the arrays of doubles are read as such.
+  const auto at = [](const double* p, size_t i) { return reinterpret_cast<const Lanes*>(p + i * K); };
+  const Lanes zero = {};
+  for (size_t k = 0; k < t.places; ++k) {
+    const Lanes p = *at(before, k);
+    Lanes outflow = zero;
+    for (uint32_t e = outStart[k], last = outStart[k + 1]; e < last; ++e) {
+      const Lanes f = p * *at(outProb, e);
+      outflow = outflow - f;
+    }
+    Lanes inflow = zero;
+    for (uint32_t e = inStart[k], last = inStart[k + 1]; e < last; ++e) {
+      const Lanes f = *at(before, inSource[e]) * *at(inProb, e);
+      inflow = f + inflow;
+    }
+    const Lanes d = outflow + inflow;
+    *reinterpret_cast<Lanes*>(after + k * K) = p + d;
+    const Lanes steps = zero + step;
+    Lanes* tm = reinterpret_cast<Lanes*>(time + k * K);
+    *tm = *tm + steps * d;
+  }
+}
+
+}  // namespace
 
 PropagationFamily::PropagationFamily(const CNetwork& network) {
   CPropagationEngine::State s;
@@ -33,52 +84,62 @@ size_t PropagationFamily::NodeCount() const {
   return m_shape->NodeCount();
 }
 
-PropagationFamily::Member PropagationFamily::MakeMember() const {
-  return Member(*this);
-}
+PropagationFamily::Batch::Batch(const PropagationFamily& family)
+    : m_family(&family),
+      m_outProb(family.ArcCount() * K, 0.0),
+      m_inProb(family.ArcCount() * K, 0.0) {}
+PropagationFamily::Batch::~Batch() = default;
+PropagationFamily::Batch::Batch(Batch&&) noexcept = default;
 
-PropagationFamily::Member::Member(const PropagationFamily& family) : m_family(&family) {
-  const Data& shape = *family.m_shape->m_data;
-  const Base& from = *shape.base;
-  auto t = std::make_shared<Base>();
-  t->places = from.places;
-  t->arcs = from.arcs;
-  t->classBegin = from.classBegin;
-  const auto copy = [](const auto& source, size_t count) {
-    using T = std::remove_reference_t<decltype(source[0])>;
-    LargeArray<T> a(count);
-    std::copy(source.get(), source.get() + count, a.get());
-    return a;
-  };
-  t->outStart = copy(from.outStart, from.places + 1);
-  t->inStart = copy(from.inStart, from.places + 1);
-  t->inSource = copy(from.inSource, from.arcs + kPrefetchAhead);
-  t->outProb = copy(from.outProb, from.arcs);
-  t->inProb = copy(from.inProb, from.arcs);
-  auto d = std::make_unique<Data>(Data{t, std::make_shared<ScratchPool>(), shape.places,
-                                       shape.arcs, shape.units, shape.patchedPlace,
-                                       shape.patchedTerms, shape.placeOf, shape.initial,
-                                       shape.start});
-  m_tables = std::move(t);
-  m_job.reset(new PropagationJob(std::move(d)));
-}
-
-PropagationFamily::Member::~Member() = default;
-PropagationFamily::Member::Member(Member&&) noexcept = default;
-
-void PropagationFamily::Member::SetArcProbabilities(std::span<const double> prob) {
+void PropagationFamily::Batch::SetArcProbabilities(size_t lane, std::span<const double> prob) {
   const PropagationFamily& f = *m_family;
-  if (prob.size() != f.m_outPos.size())
-    throw std::invalid_argument("SetArcProbabilities: one probability per arc");
-  double* out = m_tables->outProb.get();
-  double* in = m_tables->inProb.get();
+  if (lane >= K || prob.size() != f.m_outPos.size())
+    throw std::invalid_argument("SetArcProbabilities: one probability per arc, lane below kLanes");
   for (size_t a = 0; a < prob.size(); ++a) {
-    out[f.m_outPos[a]] = prob[a];
-    in[f.m_inPos[a]] = prob[a];
+    m_outProb[f.m_outPos[a] * K + lane] = prob[a];
+    m_inProb[f.m_inPos[a] * K + lane] = prob[a];
   }
 }
 
-bool PropagationFamily::Member::Run(int32_t steps, const PropagationControl& control,
-                                    PropagationResults& out) const {
-  return m_job->Run(steps, control, out);
+bool PropagationFamily::Batch::Run(size_t count, int32_t steps, const std::atomic<bool>* cancel,
+                                   std::span<PropagationResults> out) {
+  if (count == 0 || count > K || out.size() < count)
+    throw std::invalid_argument("PropagationFamily::Batch::Run: 1 to kLanes members");
+  const Data& d = *m_family->m_shape->m_data;
+  const size_t n = d.placeOf.size();
+  if (steps <= 0 || n == 0) {
+    // Only the start, which no probability changes.
+    PropagationControl control;
+    control.cancel = cancel;
+    for (size_t l = 0; l < count; ++l)
+      if (!m_family->m_shape->Run(steps, control, out[l])) return false;
+    return true;
+  }
+  const Base& t = *d.base;
+  for (auto& p : m_prob) p.assign(t.places * K, 0.0);
+  m_time.assign(t.places * K, 0.0);
+  const double share = d.start.Share();
+  for (size_t k = 0; k < n; ++k)
+    for (size_t l = 0; l < K; ++l) m_prob[0][d.placeOf[k] * K + l] = d.initial[k] ? 1.0 : share;
+  for (int32_t step = 1; step <= steps; ++step) {
+    if (cancel && cancel->load(std::memory_order_relaxed)) return false;
+    StepLanes(t, m_outProb.data(), m_inProb.data(), static_cast<double>(step),
+              m_prob[(step - 1) & 1].data(), m_prob[step & 1].data(), m_time.data());
+  }
+  const std::vector<double>& result = m_prob[steps & 1];
+  for (size_t l = 0; l < count; ++l) {
+    PropagationResults& r = out[l];
+    r.prob.resize(n);
+    r.time.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      const size_t at = d.placeOf[k] * K + l;
+      double tm = m_time[at];
+      const double p = result[at];
+      if (tm > 0.0 && p > 0.0) tm = tm / p;
+      r.prob[k] = p;
+      r.time[k] = tm;
+    }
+    r.steps = steps;
+  }
+  return true;
 }

@@ -5,6 +5,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <span>
 #include <thread>
 
 #include "chain_analysis.h"
@@ -149,8 +150,10 @@ struct Study::Shared {
       if (arcSlot[a] >= 0) prob[a] = slots[arcSlot[a]];
     return prob;
   }
-  void Compute(int64_t point, StudyPoint& out, PropagationFamily::Member* member,
-               const std::atomic<bool>* cancel) const;
+  bool Check(const MarkovChain& chain, StudyPoint& out) const;
+  void Analyze(int64_t point, StudyPoint& out, const std::atomic<bool>* cancel) const;
+  void Propagate(std::span<const int64_t> points, std::span<StudyPoint> out,
+                 PropagationFamily::Batch& batch, const std::atomic<bool>* cancel) const;
   void FromAnalysis(const MarkovChain& chain, const ChainAnalysis& a, StudyPoint& out) const;
 };
 
@@ -390,34 +393,23 @@ void Study::Shared::FromAnalysis(const MarkovChain& chain, const ChainAnalysis& 
   out.reason = reasons.Text();
 }
 
-void Study::Shared::Compute(int64_t point, StudyPoint& out, PropagationFamily::Member* member,
-                            const std::atomic<bool>* cancel) const {
-  const size_t columns = columnStates.size();
-  out.values.assign(columns, std::nullopt);
+// Whether the chain at this point is valid; when not, the point says why.
+bool Study::Shared::Check(const MarkovChain& chain, StudyPoint& out) const {
+  out.values.assign(columnStates.size(), std::nullopt);
   out.reason.clear();
-  const std::vector<double> prob = ArcProbabilities(point);
-  const MarkovChain chain = shape.With(prob);
-  if (!chain.IsValid()) {
-    // Not a Markov chain here: no value, whatever the measure.
-    ReasonList reasons;
-    for (const InvalidState& v : chain.Invalid())
-      reasons.Add(InvalidText(v.reason), stateNames[static_cast<size_t>(v.state)]);
-    out.reason = "not a Markov chain: " + reasons.Text();
-    return;
-  }
-  if (member) {
-    member->SetArcProbabilities(prob);
-    PropagationControl control;
-    control.threads = 1;  // the points share the cores
-    control.cancel = cancel;
-    PropagationResults results;
-    if (!member->Run(definition.steps, control, results)) return;
-    const std::vector<double>& values =
-        definition.measure == StudyMeasure::Time ? results.time : results.prob;
-    for (size_t c = 0; c < columns; ++c)
-      out.values[c] = values[static_cast<size_t>(columnNodes[c])];
-    return;
-  }
+  if (chain.IsValid()) return true;
+  // Not a Markov chain here: no value, whatever the measure.
+  ReasonList reasons;
+  for (const InvalidState& v : chain.Invalid())
+    reasons.Add(InvalidText(v.reason), stateNames[static_cast<size_t>(v.state)]);
+  out.reason = "not a Markov chain: " + reasons.Text();
+  return false;
+}
+
+void Study::Shared::Analyze(int64_t point, StudyPoint& out,
+                            const std::atomic<bool>* cancel) const {
+  const MarkovChain chain = shape.With(ArcProbabilities(point));
+  if (!Check(chain, out)) return;
   AnalysisControl control;
   control.cancel = cancel;
   try {
@@ -430,13 +422,39 @@ void Study::Shared::Compute(int64_t point, StudyPoint& out, PropagationFamily::M
   }
 }
 
+void Study::Shared::Propagate(std::span<const int64_t> points, std::span<StudyPoint> out,
+                              PropagationFamily::Batch& batch,
+                              const std::atomic<bool>* cancel) const {
+  size_t lanes = 0;
+  size_t pointOfLane[PropagationFamily::kLanes];
+  for (size_t i = 0; i < points.size(); ++i) {
+    const std::vector<double> prob = ArcProbabilities(points[i]);
+    if (!Check(shape.With(prob), out[i])) continue;
+    batch.SetArcProbabilities(lanes, prob);
+    pointOfLane[lanes++] = i;
+  }
+  if (lanes == 0) return;
+  PropagationResults results[PropagationFamily::kLanes];
+  if (!batch.Run(lanes, definition.steps, cancel, results)) return;
+  for (size_t l = 0; l < lanes; ++l) {
+    const std::vector<double>& values =
+        definition.measure == StudyMeasure::Time ? results[l].time : results[l].prob;
+    StudyPoint& p = out[pointOfLane[l]];
+    for (size_t c = 0; c < columnNodes.size(); ++c)
+      p.values[c] = values[static_cast<size_t>(columnNodes[c])];
+  }
+}
+
 StudyPoint Study::RunPoint(int64_t point) const {
   const Shared& s = *m_shared;
   StudyPoint out;
   out.variables = PointVariables(point);
-  std::optional<PropagationFamily::Member> member;
-  if (s.family) member.emplace(s.family->MakeMember());
-  s.Compute(point, out, member ? &*member : nullptr, nullptr);
+  if (s.family) {
+    PropagationFamily::Batch batch(*s.family);
+    s.Propagate({&point, 1}, {&out, 1}, batch, nullptr);
+  } else {
+    s.Analyze(point, out, nullptr);
+  }
   return out;
 }
 
@@ -454,15 +472,26 @@ std::optional<std::vector<StudyPoint>> Study::Run(const StudyControl& control) c
   };
   // Each thread takes the next point until none is left; every point is
   // computed alone, so which thread computes it does not matter.
+  // Points of the propagation go a batch at a time, run side by side.
+  const int64_t batchSize = s.family ? static_cast<int64_t>(PropagationFamily::kLanes) : 1;
   const auto work = [&] {
     try {
-      std::optional<PropagationFamily::Member> member;
-      if (s.family) member.emplace(s.family->MakeMember());
-      for (int64_t point; (point = next.fetch_add(1)) < points && !cancelled();) {
-        StudyPoint& p = out[static_cast<size_t>(point)];
-        p.variables = PointVariables(point);
-        s.Compute(point, p, member ? &*member : nullptr, control.cancel);
-        const int64_t finished = done.fetch_add(1) + 1;
+      std::optional<PropagationFamily::Batch> batch;
+      if (s.family) batch.emplace(*s.family);
+      std::vector<int64_t> taken;
+      for (int64_t first; (first = next.fetch_add(batchSize)) < points && !cancelled();) {
+        const int64_t last = std::min(first + batchSize, points);
+        taken.clear();
+        for (int64_t point = first; point < last; ++point) {
+          taken.push_back(point);
+          out[static_cast<size_t>(point)].variables = PointVariables(point);
+        }
+        StudyPoint* batchOut = &out[static_cast<size_t>(first)];
+        if (batch)
+          s.Propagate(taken, {batchOut, taken.size()}, *batch, control.cancel);
+        else
+          s.Analyze(first, *batchOut, control.cancel);
+        const int64_t finished = done.fetch_add(last - first) + (last - first);
         if (control.progress) control.progress(finished, points);
       }
     } catch (...) {

@@ -254,7 +254,7 @@ TEST(Study, ARaisedCancelFlagStopsTheRunWithoutAnAnswer) {
   control.threads = 1;
   control.progress = [&](int64_t done, int64_t total) {
     EXPECT_EQ(total, 50);
-    EXPECT_EQ(done, last + 1);
+    EXPECT_GT(done, last);
     last = done;
   };
   EXPECT_TRUE(study.Run(control));
