@@ -36,19 +36,20 @@ void StepLanes(const Base& t, const double* outProb, const double* inProb, doubl
   const uint32_t* outStart = t.outStart.get();
   const uint32_t* inStart = t.inStart.get();
   const uint32_t* inSource = t.inSource.get();
-  // Vectors alias their element type: the arrays of doubles are read as such.
-  const auto at = [](const double* p, size_t i) { return reinterpret_cast<const Lanes*>(p + i * K); };
+  // Vectors alias their element type, and Lanes asks only for a double's
+  // alignment: the arrays of doubles are read as vectors where they lie.
+  using At = const Lanes*;
   const Lanes zero = {};
   for (size_t k = 0; k < t.places; ++k) {
-    const Lanes p = *at(before, k);
+    const Lanes p = *At(before + k * K);
     Lanes outflow = zero;
     for (uint32_t e = outStart[k], last = outStart[k + 1]; e < last; ++e) {
-      const Lanes f = p * *at(outProb, e);
+      const Lanes f = p * *At(outProb + e * K);
       outflow = outflow - f;
     }
     Lanes inflow = zero;
     for (uint32_t e = inStart[k], last = inStart[k + 1]; e < last; ++e) {
-      const Lanes f = *at(before, inSource[e]) * *at(inProb, e);
+      const Lanes f = *At(before + size_t{inSource[e]} * K) * *At(inProb + e * K);
       inflow = f + inflow;
     }
     const Lanes d = outflow + inflow;
