@@ -151,7 +151,14 @@ struct Study::Shared {
     return prob;
   }
   bool Check(const MarkovChain& chain, StudyPoint& out) const;
-  void Analyze(int64_t point, StudyPoint& out, const std::atomic<bool>* cancel) const;
+  // The last chain a thread analysed and its analysis, whose classes serve
+  // the next chain while the same arcs count.
+  struct Known {
+    MarkovChain chain;
+    std::optional<ChainAnalysis> analysis;
+  };
+  void Analyze(int64_t point, StudyPoint& out, const std::atomic<bool>* cancel,
+               Known& known) const;
   void Propagate(std::span<const int64_t> points, std::span<StudyPoint> out,
                  PropagationFamily::Batch& batch, const std::atomic<bool>* cancel) const;
   void FromAnalysis(const MarkovChain& chain, const ChainAnalysis& a, StudyPoint& out) const;
@@ -406,15 +413,22 @@ bool Study::Shared::Check(const MarkovChain& chain, StudyPoint& out) const {
   return false;
 }
 
-void Study::Shared::Analyze(int64_t point, StudyPoint& out,
-                            const std::atomic<bool>* cancel) const {
-  const MarkovChain chain = shape.With(ArcProbabilities(point));
+void Study::Shared::Analyze(int64_t point, StudyPoint& out, const std::atomic<bool>* cancel,
+                            Known& known) const {
+  MarkovChain chain = shape.With(ArcProbabilities(point));
   if (!Check(chain, out)) return;
   AnalysisControl control;
   control.cancel = cancel;
   try {
-    const std::optional<ChainAnalysis> a = AnalyzeChain(chain, target, control);
-    if (a) FromAnalysis(chain, *a, out);
+    const bool same = known.analysis && SameClasses(chain, known.chain);
+    std::optional<ChainAnalysis> a =
+        AnalyzeChain(chain, target, control, same ? &*known.analysis : nullptr);
+    if (!a) return;
+    FromAnalysis(chain, *a, out);
+    if (!same) {
+      known.chain = std::move(chain);
+      known.analysis = std::move(a);
+    }
   } catch (const AnalysisTooLarge& e) {
     out.reason = "the absorption probabilities would be " + std::to_string(e.rows) +
                  " states times " + std::to_string(e.columns) + " closed classes, more than " +
@@ -453,7 +467,8 @@ StudyPoint Study::RunPoint(int64_t point) const {
     PropagationFamily::Batch batch(*s.family);
     s.Propagate({&point, 1}, {&out, 1}, batch, nullptr);
   } else {
-    s.Analyze(point, out, nullptr);
+    Shared::Known known;
+    s.Analyze(point, out, nullptr, known);
   }
   return out;
 }
@@ -478,6 +493,7 @@ std::optional<std::vector<StudyPoint>> Study::Run(const StudyControl& control) c
     try {
       std::optional<PropagationFamily::Batch> batch;
       if (s.family) batch.emplace(*s.family);
+      Shared::Known known;
       std::vector<int64_t> taken;
       for (int64_t first; (first = next.fetch_add(batchSize)) < points && !cancelled();) {
         const int64_t last = std::min(first + batchSize, points);
@@ -490,7 +506,7 @@ std::optional<std::vector<StudyPoint>> Study::Run(const StudyControl& control) c
         if (batch)
           s.Propagate(taken, {batchOut, taken.size()}, *batch, control.cancel);
         else
-          s.Analyze(first, *batchOut, control.cancel);
+          s.Analyze(first, *batchOut, control.cancel, known);
         const int64_t finished = done.fetch_add(last - first) + (last - first);
         if (control.progress) control.progress(finished, points);
       }

@@ -66,6 +66,12 @@ Study Prepared(const CNetwork& net, const VariableMap& options, const StudyDefin
   return std::move(std::get<Study>(prepared));
 }
 
+StudyControl OnThreads(unsigned threads) {
+  StudyControl control;
+  control.threads = threads;
+  return control;
+}
+
 StudyDefinition Sweep(StudyMeasure measure, double from, double to, int points) {
   StudyDefinition d;
   d.ranges = {{"a", from, to, points}};
@@ -91,7 +97,7 @@ TEST(Study, EveryPointIsThePropagationAndTheAnalysisOfTheNetworkWithItsValues) {
     d.target = "N7";
     d.closedState = "N0";
     const Study study = Prepared(net, {}, d);
-    const auto points = study.Run({2});
+    const auto points = study.Run(OnThreads(2));
     ASSERT_TRUE(points);
     int invalid = 0, compared = 0;
     for (int64_t k = 0; k < study.PointCount(); ++k) {
@@ -168,10 +174,10 @@ TEST(Study, TheThreadCountChangesNoBit) {
     StudyDefinition d = Sweep(measure, 0.0, 0.4, 23);
     d.target = "N10";
     const Study study = Prepared(net, {}, d);
-    const auto one = study.Run({1});
+    const auto one = study.Run(OnThreads(1));
     ASSERT_TRUE(one);
     for (const unsigned threads : {2u, 3u, 8u}) {
-      const auto many = study.Run({threads});
+      const auto many = study.Run(OnThreads(threads));
       ASSERT_TRUE(many);
       ASSERT_EQ(many->size(), one->size());
       for (size_t k = 0; k < one->size(); ++k) {
@@ -181,7 +187,9 @@ TEST(Study, TheThreadCountChangesNoBit) {
         ASSERT_EQ(x.values.size(), y.values.size());
         for (size_t s = 0; s < x.values.size(); ++s) {
           ASSERT_EQ(x.values[s].has_value(), y.values[s].has_value());
-          if (x.values[s]) EXPECT_EQ(Bits(*x.values[s]), Bits(*y.values[s])) << k << " " << s;
+          if (x.values[s]) {
+            EXPECT_EQ(Bits(*x.values[s]), Bits(*y.values[s])) << k << " " << s;
+          }
         }
       }
     }
