@@ -3,12 +3,12 @@
 // opened, which propagates; analyze: the network read, the chain taken out
 // and analysed), each from a file with the variables bound to the point's
 // values. Printing is left out of the separate runs, which favours them.
-// The study's benchmarks report `ratio`: their time over the time of the
-// separate runs measured before them in the same run; and `cpu_ratio`, the
-// same for the processor time of all threads.
+// Each benchmark reports `ratio`: the study's time over the separate runs'
+// time, both measured in turns in the same run (see BM_Compare).
 //   bench_study [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <map>
@@ -93,11 +93,6 @@ const Files& MadeFiles(const std::string& family) {
   return f;
 }
 
-std::map<std::string, double>& Baselines() {
-  static std::map<std::string, double> seconds;
-  return seconds;
-}
-
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -108,91 +103,93 @@ double ProcessSeconds() {
   return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 }
 
-void BM_SeparateCalc(benchmark::State& state, std::string family) {
-  const Files& f = MadeFiles(family);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ProcessSeconds();
-    double sum = 0.0;
-    for (const QString& path : f.points) {
-      CWendrelDoc doc;
-      doc.OnOpenDocument(path, nullptr);  // propagates 1000 steps, as calc
-      sum += doc.GetNetwork().Nodes().begin()->m_node.m_prob;
-    }
-    benchmark::DoNotOptimize(sum);
-    Baselines()["calc " + family] = Seconds(start);
-    Baselines()["calc cpu " + family] = ProcessSeconds() - cpu;
+struct Timing {
+  double wall = 1e300;
+  double cpu = 1e300;
+};
+
+// Runs `work` and keeps the least wall and processor times seen.
+template <typename Work>
+void Time(Timing& t, Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu = ProcessSeconds();
+  work();
+  t.wall = std::min(t.wall, Seconds(start));
+  t.cpu = std::min(t.cpu, ProcessSeconds() - cpu);
+}
+
+// 101 calc runs as wendrel-cli does them: the document opened, which
+// propagates the file's steps.
+void SeparateCalc(const Files& f) {
+  double sum = 0.0;
+  for (const QString& path : f.points) {
+    CWendrelDoc doc;
+    doc.OnOpenDocument(path, nullptr);
+    sum += doc.GetNetwork().Nodes().begin()->m_node.m_prob;
+  }
+  benchmark::DoNotOptimize(sum);
+}
+
+// 101 analyze runs: the network read, the chain taken out and analysed.
+void SeparateAnalyze(const Files& f) {
+  for (const QString& path : f.points) {
+    CNetwork net;
+    COptionDlg settings;
+    ReadNetworkFile(path, net, settings, nullptr);
+    const MarkovChain chain = ExtractChain(net);
+    net.Clear();
+    benchmark::DoNotOptimize(AnalyzeChain(chain));
   }
 }
 
-void BM_SeparateAnalyze(benchmark::State& state, std::string family) {
-  const Files& f = MadeFiles(family);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ProcessSeconds();
-    for (const QString& path : f.points) {
-      CNetwork net;
-      COptionDlg settings;
-      ReadNetworkFile(path, net, settings, nullptr);
-      const MarkovChain chain = ExtractChain(net);
-      net.Clear();
-      benchmark::DoNotOptimize(AnalyzeChain(chain));
-    }
-    Baselines()["analyze " + family] = Seconds(start);
-    Baselines()["analyze cpu " + family] = ProcessSeconds() - cpu;
-  }
-}
-
-void BM_Study(benchmark::State& state, std::string family, StudyMeasure measure,
-              std::string baseline) {
-  const Files& f = MadeFiles(family);
+// As wendrel-cli sweep does it: the file read once, the study prepared and
+// run on the machine's cores.
+void RunStudy(const Files& f, StudyMeasure measure) {
   StudyDefinition d;
   d.ranges = {{"p", PointValue(0), PointValue(kPoints - 1), kPoints}};
   d.tied = {{"q", "0.8 - p"}};
   d.measure = measure;
   d.states = {"S0", "S5000"};
+  CNetwork net;
+  COptionDlg settings;
+  ReadNetworkFile(f.study, net, settings, nullptr);
+  settings.ParseVariables();
+  d.steps = settings.m_iterations;
+  auto prepared = Study::Prepare(net, settings.m_variables, d);
+  net.Clear();
+  benchmark::DoNotOptimize(std::get<Study>(prepared).Run());
+}
+
+// The separate runs and the study, taken in turns `rounds` times so that
+// both see the same load; the least time of each is kept. Reports the
+// study's time over the separate runs' (`ratio`), the same for processor
+// time over all threads (`cpu_ratio`: the part of the gain that does not
+// come from the second core), and the separate runs' least time
+// (`separate_s`).
+void BM_Compare(benchmark::State& state, std::string family, StudyMeasure measure, int rounds) {
+  const Files& f = MadeFiles(family);
+  const bool propagation = measure == StudyMeasure::Probability || measure == StudyMeasure::Time;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const double cpu = ProcessSeconds();
-    // As wendrel-cli sweep does it: the file read once, the study prepared
-    // and run on the machine's cores.
-    CNetwork net;
-    COptionDlg settings;
-    ReadNetworkFile(f.study, net, settings, nullptr);
-    settings.ParseVariables();
-    d.steps = settings.m_iterations;
-    auto prepared = Study::Prepare(net, settings.m_variables, d);
-    net.Clear();
-    const auto points = std::get<Study>(prepared).Run();
-    benchmark::DoNotOptimize(points);
-    const double seconds = Seconds(start);
-    const double cpuSeconds = ProcessSeconds() - cpu;
-    const auto it = Baselines().find(baseline + " " + family);
-    if (it != Baselines().end()) state.counters["ratio"] = seconds / it->second;
-    // The processor time spent, all threads: the part of the gain that does
-    // not come from the second core.
-    const auto itCpu = Baselines().find(baseline + " cpu " + family);
-    if (itCpu != Baselines().end()) state.counters["cpu_ratio"] = cpuSeconds / itCpu->second;
+    Timing separate, study;
+    for (int r = 0; r < rounds; ++r) {
+      Time(separate, [&] { propagation ? SeparateCalc(f) : SeparateAnalyze(f); });
+      Time(study, [&] { RunStudy(f, measure); });
+    }
+    state.SetIterationTime(study.wall);
+    state.counters["ratio"] = study.wall / separate.wall;
+    state.counters["cpu_ratio"] = study.cpu / separate.cpu;
+    state.counters["separate_s"] = separate.wall;
   }
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_SeparateCalc, line, std::string("line"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Study, probability_line, std::string("line"), StudyMeasure::Probability,
-                  std::string("calc"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_SeparateAnalyze, line, std::string("line"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Study, stationary_line, std::string("line"), StudyMeasure::Stationary,
-                  std::string("analyze"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_SeparateAnalyze, random, std::string("random"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_CAPTURE(BM_Study, stationary_random, std::string("random"), StudyMeasure::Stationary,
-                  std::string("analyze"))
-    ->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK_CAPTURE(BM_Compare, probability_line, std::string("line"), StudyMeasure::Probability, 3)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Compare, stationary_line, std::string("line"), StudyMeasure::Stationary, 3)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(BM_Compare, stationary_random, std::string("random"), StudyMeasure::Stationary, 1)
+    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
