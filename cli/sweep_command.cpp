@@ -1,5 +1,7 @@
 // wendrel-cli sweep: a measure of the chain at every point of a range of its
 // variables, as CSV.
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -28,7 +30,7 @@ bool ParseRange(const QString& text, StudyRange& range) {
   range.from = *from;
   range.to = *to;
   // Beyond the limits either way, the study says so itself.
-  range.points = static_cast<int32_t>(std::clamp<int64_t>(*points, -1, kMaxPoints1D + 1));
+  range.points = static_cast<int32_t>(std::clamp<int64_t>(*points, INT32_MIN, INT32_MAX));
   return true;
 }
 

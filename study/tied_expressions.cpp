@@ -5,6 +5,8 @@
 
 #include <muParser.h>
 
+#include "text_values.h"
+
 namespace {
 
 // Letters, digits and '_' as muparser has them, and every byte of a
@@ -78,14 +80,14 @@ std::optional<TiedExpressions::Fault> TiedExpressions::Compile(
       parser->SetExpr(expressions[e]);
       parser->GetUsedVar();  // parses the expression
     } catch (const mu::Parser::exception_type& error) {
-      return Fault{e, "cannot read '" + expressions[e] + "': " + error.GetMsg()};
+      return Fault{e, "cannot read '" + OneLine(expressions[e]) + "': " + OneLine(error.GetMsg())};
     }
     if (!unknown.names.empty()) {
       const std::string& name = unknown.names.front();
       const bool tiedLater =
           std::find(names.begin() + static_cast<std::ptrdiff_t>(p.sweptCount + e), names.end(),
                     name) != names.end();
-      return Fault{e, "'" + expressions[e] + "' names '" + name + "', " +
+      return Fault{e, "'" + OneLine(expressions[e]) + "' names '" + OneLine(name) + "', " +
                           (tiedLater ? std::string("which is tied after it")
                                      : std::string("which is neither swept nor a variable of the options"))};
     }

@@ -156,6 +156,7 @@ TEST_F(Sweep, EveryPointEqualsCalcAndAnalyzeOnTheNetworkWithThoseValuesBitForBit
       {"probability", {"--steps", "25"}, {}, nullptr},
       {"time", {"--steps", "25"}, {}, nullptr},
       {"probability", {}, {}, nullptr},
+      {"probability", {"--steps", "0"}, {}, nullptr},
       {"stationary", {}, {}, "stationary"},
       {"limit", {}, {}, "limit"},
       {"steps_to_absorption", {}, {}, "steps_to_absorption"},

@@ -250,6 +250,38 @@ TEST(Study, RangesKeepTheirEndsExactlyAndSpaceTheRestEvenly) {
     EXPECT_NEAR(log.PointVariables(k)[0] / log.PointVariables(k - 1)[0], 10.0, 1e-12);
 }
 
+// A name in Japanese can be swept and named in an expression; the options'
+// variables supply the names neither swept nor tied.
+TEST(Study, ExpressionsNameVariablesInAnyScriptAndTheOptionsVariables) {
+  CNetwork net;
+  const NodeHandle x = AddState(net, NODE_INITIAL, "X");
+  const NodeHandle y = AddState(net, NODE_STATE, "Y");
+  AddArc(net, x, y, 0.0, "故障率");
+  AddArc(net, y, x, 0.0, "修理");
+  StudyDefinition d;
+  d.ranges = {{"故障率", 0.25, 0.5, 2}};
+  d.tied = {{"修理", "(1 - 故障率) * 係数"}};
+  d.measure = StudyMeasure::Probability;
+  d.steps = 2;
+  d.states = {"X"};
+  const Study study = Prepared(net, {{"係数", 0.5}}, d);
+  const auto points = study.Run();
+  ASSERT_TRUE(points);
+  for (const StudyPoint& p : *points) {
+    const double r = p.variables[0];
+    const double back = (1 - r) * 0.5;
+    // Two steps from X: X keeps 1 - r, then loses r of it and gets back
+    // `back` of Y's r.
+    ASSERT_TRUE(p.values[0]) << p.reason;
+    EXPECT_NEAR(*p.values[0], (1 - r) * (1 - r) + r * back, 1e-15) << r;
+  }
+  d.tied = {{"修理", "(1 - 故障率) * 未知"}};
+  const auto refused = Study::Prepare(net, {{"係数", 0.5}}, d);
+  ASSERT_TRUE(std::holds_alternative<StudyProblem>(refused));
+  EXPECT_EQ(std::get<StudyProblem>(refused).message,
+            "'(1 - 故障率) * 未知' names '未知', which is neither swept nor a variable of the options");
+}
+
 TEST(Study, ARaisedCancelFlagStopsTheRunWithoutAnAnswer) {
   const CNetwork net = RandomNetwork(200, 3);
   const Study study = Prepared(net, {}, Sweep(StudyMeasure::Probability, 0.0, 0.3, 50));
