@@ -185,11 +185,17 @@ void BM_Compare(benchmark::State& state, std::string family, StudyMeasure measur
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_Compare, probability_line, std::string("line"), StudyMeasure::Probability, 3)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Compare, stationary_line, std::string("line"), StudyMeasure::Stationary, 3)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 BENCHMARK_CAPTURE(BM_Compare, stationary_random, std::string("random"), StudyMeasure::Stationary, 1)
-    ->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

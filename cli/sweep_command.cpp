@@ -68,15 +68,14 @@ int RunSweep(const QStringList& args) {
                                       QStringLiteral("V=FROM:TO:POINTS"));
   const QCommandLineOption logOption(QStringLiteral("log"));
   const QCommandLineOption setOption(QStringLiteral("set"), QString(), QStringLiteral("U=EXPR"));
-  const QCommandLineOption measureOption(QStringLiteral("measure"), QString(),
-                                         QStringLiteral("M"));
+  const QCommandLineOption measureOption(QStringLiteral("measure"), QString(), QStringLiteral("M"));
   const QCommandLineOption stateOption(QStringLiteral("state"), QString(),
                                        QStringLiteral("NAME,..."));
   const QCommandLineOption targetOption(QStringLiteral("target"), QString(),
                                         QStringLiteral("NAME"));
   const QCommandLineOption stepsOption(QStringLiteral("steps"), QString(), QStringLiteral("N"));
-  parser.addOptions({varyOption, logOption, setOption, measureOption, stateOption, targetOption,
-                     stepsOption});
+  parser.addOptions(
+      {varyOption, logOption, setOption, measureOption, stateOption, targetOption, stepsOption});
   int status = CLI_EXIT_OK;
   if (!ParseArguments(parser, "sweep", args, &status)) return status;
   const QStringList files = parser.positionalArguments();

@@ -28,7 +28,8 @@ static_assert(sizeof(Lanes) == K * sizeof(double));
 // can: for processors with 256-bit vectors (all members in one operation)
 // and for any other (the same operations, pairwise or one by one); the
 // program picks one when it starts.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && \
+    !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 void StepLanes(const Base& t, const double* outProb, const double* inProb, double step,

@@ -157,8 +157,7 @@ struct Study::Shared {
     MarkovChain chain;
     std::optional<ChainAnalysis> analysis;
   };
-  void Analyze(int64_t point, StudyPoint& out, const std::atomic<bool>* cancel,
-               Known& known) const;
+  void Analyze(int64_t point, StudyPoint& out, const std::atomic<bool>* cancel, Known& known) const;
   void Propagate(std::span<const int64_t> points, std::span<StudyPoint> out,
                  PropagationFamily::Batch& batch, const std::atomic<bool>* cancel) const;
   void FromAnalysis(const MarkovChain& chain, const ChainAnalysis& a, StudyPoint& out) const;
@@ -212,8 +211,7 @@ std::variant<Study, StudyProblem> Study::Prepare(const CNetwork& network,
   for (size_t k = 0; k < ranges.size(); ++k) {
     const StudyRange& r = ranges[k];
     const std::string name = Quoted(r.variable);
-    if (!used.count(r.variable))
-      return problem(P::Range, k, "no arc uses the variable " + name);
+    if (!used.count(r.variable)) return problem(P::Range, k, "no arc uses the variable " + name);
     if (std::find(slotNames.begin(), slotNames.end(), r.variable) != slotNames.end())
       return problem(P::Range, k, name + " is swept twice");
     if (!std::isfinite(r.from) || !std::isfinite(r.to))
@@ -253,8 +251,8 @@ std::variant<Study, StudyProblem> Study::Prepare(const CNetwork& network,
   // The tied variables at every point, before anything is computed: an
   // expression without a value at one point refuses the whole study.
   TiedExpressions tiedExpressions;
-  std::vector<std::string> sweptNames(slotNames.begin(),
-                                      slotNames.begin() + static_cast<std::ptrdiff_t>(ranges.size()));
+  std::vector<std::string> sweptNames(
+      slotNames.begin(), slotNames.begin() + static_cast<std::ptrdiff_t>(ranges.size()));
   if (const auto fault = tiedExpressions.Compile(sweptNames, tiedNames, expressions, options))
     return problem(P::Tied, fault->index, fault->message);
   const int64_t points = s.Points();
@@ -300,7 +298,8 @@ std::variant<Study, StudyProblem> Study::Prepare(const CNetwork& network,
     return static_cast<int32_t>(it - stateNames.begin());
   };
   if (definition.states.empty()) {
-    for (size_t k = 0; k < stateNames.size(); ++k) s.columnStates.push_back(static_cast<int32_t>(k));
+    for (size_t k = 0; k < stateNames.size(); ++k)
+      s.columnStates.push_back(static_cast<int32_t>(k));
   } else {
     for (size_t k = 0; k < definition.states.size(); ++k) {
       const auto state = findState(definition.states[k]);
@@ -326,8 +325,7 @@ std::variant<Study, StudyProblem> Study::Prepare(const CNetwork& network,
     if (!state) return problem(P::Measure, 0, nameProblem);
     s.closedState = *state;
   }
-  if (UsesPropagation(definition.measure) &&
-      (definition.steps < 0 || definition.steps > kMaxSteps))
+  if (UsesPropagation(definition.measure) && (definition.steps < 0 || definition.steps > kMaxSteps))
     return problem(P::Steps, 0, "the steps are a whole number from 0 to 1000000");
   s.stateNames = std::move(stateNames);
 
@@ -351,12 +349,12 @@ void Study::Shared::FromAnalysis(const MarkovChain& chain, const ChainAnalysis& 
   const StudyMeasure m = definition.measure;
   if (m == StudyMeasure::Absorption) {
     const auto& closed = a.closedClasses;
-    const auto it = std::find(closed.begin(), closed.end(),
-                              a.classOf[static_cast<size_t>(closedState)]);
+    const auto it =
+        std::find(closed.begin(), closed.end(), a.classOf[static_cast<size_t>(closedState)]);
     if (it == closed.end()) {
       for (size_t c = 0; c < columnStates.size(); ++c) out.values[c] = std::nullopt;
-      out.reason = Quoted(stateNames[static_cast<size_t>(closedState)]) +
-                   " is not in a closed class here";
+      out.reason =
+          Quoted(stateNames[static_cast<size_t>(closedState)]) + " is not in a closed class here";
       return;
     }
     closedColumn = static_cast<int32_t>(it - closed.begin());

@@ -1,7 +1,7 @@
 #include "tied_expressions.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 #include <muParser.h>
 
@@ -87,9 +87,10 @@ std::optional<TiedExpressions::Fault> TiedExpressions::Compile(
       const bool tiedLater =
           std::find(names.begin() + static_cast<std::ptrdiff_t>(p.sweptCount + e), names.end(),
                     name) != names.end();
-      return Fault{e, "'" + OneLine(expressions[e]) + "' names '" + OneLine(name) + "', " +
-                          (tiedLater ? std::string("which is tied after it")
-                                     : std::string("which is neither swept nor a variable of the options"))};
+      return Fault{
+          e, "'" + OneLine(expressions[e]) + "' names '" + OneLine(name) + "', " +
+                 (tiedLater ? std::string("which is tied after it")
+                            : std::string("which is neither swept nor a variable of the options"))};
     }
     p.parsers.push_back(std::move(parser));
   }

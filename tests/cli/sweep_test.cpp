@@ -85,7 +85,8 @@ class Sweep : public ::testing::Test {
  protected:
   void SetUp() override {
     const NodeHandle note = Node(NODE_COMMENT, "note");
-    for (int k = 0; k <= 4; ++k) m_s.push_back(Node(k == 2 ? NODE_INITIAL : NODE_STATE, "S" + std::to_string(k)));
+    for (int k = 0; k <= 4; ++k)
+      m_s.push_back(Node(k == 2 ? NODE_INITIAL : NODE_STATE, "S" + std::to_string(k)));
     for (int k = 0; k <= 3; ++k) m_b.push_back(Node(NODE_STATE, "B" + std::to_string(k)));
     const NodeHandle w = Node(NODE_STATE, "W");
     for (int k = 1; k <= 3; ++k) {
@@ -147,7 +148,7 @@ TEST_F(Sweep, EveryPointEqualsCalcAndAnalyzeOnTheNetworkWithThoseValuesBitForBit
   const std::vector<std::string> names = {"S1", "S2", "S3", "S4", "B0", "B2", "W"};
   struct Case {
     QString measure;
-    QStringList extra;      // for sweep
+    QStringList extra;  // for sweep
     QStringList analyzeArgs;
     const char* key;        // analyze's member; null: calc
     int absorptionOf = -1;  // analyze's closed class column, found by state
@@ -168,7 +169,8 @@ TEST_F(Sweep, EveryPointEqualsCalcAndAnalyzeOnTheNetworkWithThoseValuesBitForBit
   for (const Case& c : cases) {
     SCOPED_TRACE(c.measure.toStdString() + " " + c.extra.join(' ').toStdString());
     QStringList args = QStringList{file} + range + QStringList{"--measure", c.measure} + c.extra;
-    args << "--state" << "S1,S2,S3,S4,B0,B2,W";
+    args << "--state"
+         << "S1,S2,S3,S4,B0,B2,W";
     const Result sweep = RunCli("sweep", args);
     ASSERT_EQ(sweep.status, 0) << sweep.err.toStdString();
     const std::vector<QByteArray> rows = Lines(sweep.out);
@@ -211,7 +213,7 @@ TEST_F(Sweep, EveryPointEqualsCalcAndAnalyzeOnTheNetworkWithThoseValuesBitForBit
       // Analyze numbers the nodes by list position; the states follow the
       // comment in the order they were made.
       const auto node = [&](const std::string& name) {
-        const int position = name[0] == 'S' ? 1 + (name[1] - '0')
+        const int position = name[0] == 'S'   ? 1 + (name[1] - '0')
                              : name[0] == 'B' ? 6 + (name[1] - '0')
                                               : 10;
         for (const auto& n : nodes)
@@ -260,14 +262,16 @@ TEST_F(Sweep, BadInputIsRefusedWithAMessageBeforeAnythingIsComputed) {
     QStringList args;
     const char* message;
   } cases[] = {
-      {{"--vary", "p=1:0:11", "--measure", "limit"}, "the range of 'p' runs backwards, from 1 to 0"},
+      {{"--vary", "p=1:0:11", "--measure", "limit"},
+       "the range of 'p' runs backwards, from 1 to 0"},
       {{"--vary", "p=0:1:0", "--measure", "limit"}, "needs from 2 to 10001 points, not 0"},
       {{"--vary", "p=0:1:10002", "--measure", "limit"}, "needs from 2 to 10001 points"},
       {{"--vary", "p=0:1:3", "--vary", "q=0:1:202", "--measure", "limit"},
        "needs from 2 to 201 points when two variables are swept"},
       {{"--vary", "p=0:1:3", "--vary", "p=0:1:3", "--measure", "limit"}, "'p' is swept twice"},
       {{"--vary", "z=0:1:3", "--measure", "limit"}, "no arc uses the variable 'z'"},
-      {{"--vary", "p=0:1:3", "--set", "z=1-p", "--measure", "limit"}, "no arc uses the variable 'z'"},
+      {{"--vary", "p=0:1:3", "--set", "z=1-p", "--measure", "limit"},
+       "no arc uses the variable 'z'"},
       {{"--vary", "p=0:1:3", "--set", "q=1-x", "--measure", "limit"}, "'1-x' names 'x'"},
       {{"--vary", "p=0:1:3", "--set", "q=1/p", "--measure", "limit"},
        "'1/p' has no finite value at p=0 (a division by zero?)"},
@@ -286,9 +290,11 @@ TEST_F(Sweep, BadInputIsRefusedWithAMessageBeforeAnythingIsComputed) {
        "no state is named 'S9'"},
       {{"--vary", "p=0:1:3", "--measure", "limit", "--target", "S4"},
        "--target is for hitting_probability and passage_time"},
-      {{"--vary", "p=0:1:3", "--measure", "limit", "--state", "S1,nope"}, "no state is named 'nope'"},
+      {{"--vary", "p=0:1:3", "--measure", "limit", "--state", "S1,nope"},
+       "no state is named 'nope'"},
       {{"--vary", "p=0:1:3", "--measure", "absorption:nope"}, "no state is named 'nope'"},
-      {{"--vary", "p=0:1:3", "--measure", "absorption:"}, "absorption:NAME needs the name of a state"},
+      {{"--vary", "p=0:1:3", "--measure", "absorption:"},
+       "absorption:NAME needs the name of a state"},
       {{"--vary", "p=0:1:3", "--measure", "probability", "--steps", "-1"},
        "--steps takes a whole number from 0 to 1000000"},
       {{"--vary", "p=0:1:3", "--measure", "limit", "--steps", "5"},
@@ -304,7 +310,8 @@ TEST_F(Sweep, BadInputIsRefusedWithAMessageBeforeAnythingIsComputed) {
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
   }
   // And a file that is not there is a file error, as for every command.
-  const Result missing = RunCli("sweep", {Path("none.net"), "--vary", "p=0:1:3", "--measure", "limit"});
+  const Result missing =
+      RunCli("sweep", {Path("none.net"), "--vary", "p=0:1:3", "--measure", "limit"});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.out, "");
 }
@@ -312,25 +319,28 @@ TEST_F(Sweep, BadInputIsRefusedWithAMessageBeforeAnythingIsComputed) {
 TEST_F(Sweep, HelpNamesTheCommandAndItsOptions) {
   const Result r = RunCli("sweep", {"--help"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.startsWith("usage: wendrel-cli sweep FILE --vary V=FROM:TO:POINTS")) << r.out.toStdString();
+  EXPECT_TRUE(r.out.startsWith("usage: wendrel-cli sweep FILE --vary V=FROM:TO:POINTS"))
+      << r.out.toStdString();
   EXPECT_TRUE(r.out.contains("absorption:NAME"));
   const Result all = RunCli("--help", {});
   EXPECT_TRUE(all.out.contains("  sweep FILE --vary")) << all.out.toStdString();
 }
 
 TEST_F(Sweep, TwoVariablesGiveARowPerPairTheLastVaryingFastest) {
-  const Result r = RunCli("sweep", {Path("study.net"), "--vary", "p=0:0.5:3", "--vary", "q=0.25:0.75:2",
-                                    "--measure", "probability", "--steps", "3", "--state", "S0"});
+  const Result r =
+      RunCli("sweep", {Path("study.net"), "--vary", "p=0:0.5:3", "--vary", "q=0.25:0.75:2",
+                       "--measure", "probability", "--steps", "3", "--state", "S0"});
   ASSERT_EQ(r.status, 0) << r.err.toStdString();
   const std::vector<QByteArray> rows = Lines(r.out);
   ASSERT_EQ(rows.size(), 7u);
   EXPECT_EQ(rows[0], "p,q,S0,reason");
-  const char* pairs[] = {"0,0.25,", "0,0.75,", "0.25,0.25,", "0.25,0.75,", "0.5,0.25,", "0.5,0.75,"};
-  for (size_t k = 0; k < 6; ++k) EXPECT_TRUE(rows[k + 1].startsWith(pairs[k])) << rows[k + 1].toStdString();
+  const char* pairs[] = {"0,0.25,",    "0,0.75,",   "0.25,0.25,",
+                         "0.25,0.75,", "0.5,0.25,", "0.5,0.75,"};
+  for (size_t k = 0; k < 6; ++k)
+    EXPECT_TRUE(rows[k + 1].startsWith(pairs[k])) << rows[k + 1].toStdString();
   // p = 0.5 leaves W with 1.2: no value, and the reason says why.
   EXPECT_EQ(Fields(rows[5])[2], "");
-  EXPECT_EQ(Fields(rows[5])[3],
-            "not a Markov chain: probabilities adding up to more than 1 ('W')");
+  EXPECT_EQ(Fields(rows[5])[3], "not a Markov chain: probabilities adding up to more than 1 ('W')");
   // From S2 with (p, q) = (0, 0.25): S1 holds 0.25 after one step, S0
   // 0.0625 after two (S1 then holding 0.375), and 0.0625 + 0.375 / 4 after
   // three.

@@ -44,7 +44,10 @@ CNetwork RandomNetwork(int n, uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::vector<NodeHandle> nodes;
   for (int i = 0; i < n; ++i)
-    nodes.push_back(AddState(net, i == 3 || i == n / 2 ? NODE_INITIAL : i == 5 ? NODE_COMMENT : NODE_STATE,
+    nodes.push_back(AddState(net,
+                             i == 3 || i == n / 2 ? NODE_INITIAL
+                             : i == 5             ? NODE_COMMENT
+                                                  : NODE_STATE,
                              "N" + std::to_string(i)));
   std::uniform_int_distribution<int> pick(0, n - 1);
   for (int i = 0; i < n; ++i) {
@@ -61,8 +64,7 @@ CNetwork RandomNetwork(int n, uint64_t seed) {
 
 Study Prepared(const CNetwork& net, const VariableMap& options, const StudyDefinition& d) {
   auto prepared = Study::Prepare(net, options, d);
-  if (const auto* problem = std::get_if<StudyProblem>(&prepared))
-    ADD_FAILURE() << problem->message;
+  if (const auto* problem = std::get_if<StudyProblem>(&prepared)) ADD_FAILURE() << problem->message;
   return std::move(std::get<Study>(prepared));
 }
 
@@ -137,13 +139,26 @@ TEST(Study, EveryPointIsThePropagationAndTheAnalysisOfTheNetworkWithItsValues) {
         for (int32_t s = 0; s < chain.StateCount(); ++s) {
           std::optional<double> v;
           switch (measure) {
-            case StudyMeasure::Stationary: v = r.stationary[s]; break;
-            case StudyMeasure::Limit: v = r.limit[s]; break;
-            case StudyMeasure::Absorption: if (closed >= 0) v = r.Absorption(s, closed); break;
-            case StudyMeasure::StepsToAbsorption: v = r.stepsToAbsorption[s]; break;
-            case StudyMeasure::HittingProbability: v = r.target->hitting[s]; break;
-            case StudyMeasure::PassageTime: v = r.target->passage[s]; break;
-            default: break;
+            case StudyMeasure::Stationary:
+              v = r.stationary[s];
+              break;
+            case StudyMeasure::Limit:
+              v = r.limit[s];
+              break;
+            case StudyMeasure::Absorption:
+              if (closed >= 0) v = r.Absorption(s, closed);
+              break;
+            case StudyMeasure::StepsToAbsorption:
+              v = r.stepsToAbsorption[s];
+              break;
+            case StudyMeasure::HittingProbability:
+              v = r.target->hitting[s];
+              break;
+            case StudyMeasure::PassageTime:
+              v = r.target->passage[s];
+              break;
+            default:
+              break;
           }
           present.push_back(v && std::isfinite(*v));
           expected.push_back(v.value_or(0.0));
@@ -152,7 +167,8 @@ TEST(Study, EveryPointIsThePropagationAndTheAnalysisOfTheNetworkWithItsValues) {
       ASSERT_EQ(p.values.size(), expected.size());
       bool anyMissing = false;
       for (size_t s = 0; s < expected.size(); ++s) {
-        ASSERT_EQ(p.values[s].has_value(), static_cast<bool>(present[s])) << "a=" << a << " state " << s;
+        ASSERT_EQ(p.values[s].has_value(), static_cast<bool>(present[s]))
+            << "a=" << a << " state " << s;
         anyMissing = anyMissing || !present[s];
         if (!present[s]) continue;
         EXPECT_EQ(Bits(*p.values[s]), Bits(expected[s])) << "a=" << a << " state " << s;
@@ -219,8 +235,8 @@ TEST(Study, GamblersRuinFollowsItsClosedForm) {
     const double win = p.variables[0];
     const double r = (1 - win) / win;
     for (int i = 0; i <= N; ++i) {
-      const double exact = win == 0.5 ? static_cast<double>(i) / N
-                                      : (1 - std::pow(r, i)) / (1 - std::pow(r, N));
+      const double exact =
+          win == 0.5 ? static_cast<double>(i) / N : (1 - std::pow(r, i)) / (1 - std::pow(r, N));
       ASSERT_TRUE(p.values[i]) << p.reason;
       EXPECT_NEAR(*p.values[i], exact, 1e-12 * std::max(exact, 1e-300) + 1e-300)
           << "p=" << win << " i=" << i;
@@ -278,8 +294,9 @@ TEST(Study, ExpressionsNameVariablesInAnyScriptAndTheOptionsVariables) {
   d.tied = {{"修理", "(1 - 故障率) * 未知"}};
   const auto refused = Study::Prepare(net, {{"係数", 0.5}}, d);
   ASSERT_TRUE(std::holds_alternative<StudyProblem>(refused));
-  EXPECT_EQ(std::get<StudyProblem>(refused).message,
-            "'(1 - 故障率) * 未知' names '未知', which is neither swept nor a variable of the options");
+  EXPECT_EQ(
+      std::get<StudyProblem>(refused).message,
+      "'(1 - 故障率) * 未知' names '未知', which is neither swept nor a variable of the options");
 }
 
 TEST(Study, ARaisedCancelFlagStopsTheRunWithoutAnAnswer) {
