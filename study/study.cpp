@@ -307,6 +307,12 @@ std::variant<Study, StudyProblem> Study::Prepare(const CNetwork& network,
       s.columnStates.push_back(*state);
     }
   }
+  const int64_t columns = static_cast<int64_t>(s.columnStates.size());
+  if (columns > 0 && points > definition.maxValues / columns)
+    return problem(P::States, 0,
+                   "the study would hold " + std::to_string(points) + " points times " +
+                       std::to_string(columns) + " states, more than " +
+                       std::to_string(definition.maxValues) + " values; choose fewer states");
   for (const int32_t state : s.columnStates) {
     s.columnNames.push_back(stateNames[static_cast<size_t>(state)]);
     s.columnNodes.push_back(stateNodes[static_cast<size_t>(state)]);

@@ -62,6 +62,10 @@ struct StudyDefinition {
   std::string target;       // hitting probability and passage time
   std::string closedState;  // absorption: a state of the closed class
   int32_t steps = 1000;     // probability and time
+  // The most values (points times states) a study may hold: every state of
+  // a large chain at ten thousand points would not fit in memory.
+  int64_t maxValues = kDefaultMaxValues;
+  static constexpr int64_t kDefaultMaxValues = 10'000'000;
 };
 
 inline constexpr int32_t kMaxPoints1D = 10001;

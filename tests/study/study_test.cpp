@@ -299,6 +299,21 @@ TEST(Study, ExpressionsNameVariablesInAnyScriptAndTheOptionsVariables) {
       "'(1 - 故障率) * 未知' names '未知', which is neither swept nor a variable of the options");
 }
 
+TEST(Study, ATableTooLargeForMemoryIsRefusedBeforeAnythingIsComputed) {
+  const CNetwork net = RandomNetwork(120, 7);  // 119 states
+  StudyDefinition d = Sweep(StudyMeasure::Limit, 0.0, 0.3, 100);
+  d.maxValues = 119 * 100;
+  EXPECT_TRUE(std::holds_alternative<Study>(Study::Prepare(net, {}, d)));
+  d.maxValues = 119 * 100 - 1;
+  const auto refused = Study::Prepare(net, {}, d);
+  ASSERT_TRUE(std::holds_alternative<StudyProblem>(refused));
+  EXPECT_EQ(std::get<StudyProblem>(refused).message,
+            "the study would hold 100 points times 119 states, more than 11899 values; choose "
+            "fewer states");
+  d.states = {"N1", "N2"};
+  EXPECT_TRUE(std::holds_alternative<Study>(Study::Prepare(net, {}, d)));
+}
+
 TEST(Study, ARaisedCancelFlagStopsTheRunWithoutAnAnswer) {
   const CNetwork net = RandomNetwork(200, 3);
   const Study study = Prepared(net, {}, Sweep(StudyMeasure::Probability, 0.0, 0.3, 50));
