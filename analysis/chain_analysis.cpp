@@ -235,11 +235,25 @@ void CheckAbsorptionTableSize(const ChainAnalysis& out, const RunControl& run) {
     throw AnalysisTooLarge(rows, columns, run.MaxAbsorptionEntries());
 }
 
-ChainAnalysis Analyze(const MarkovChain& chain, std::optional<int32_t> target, RunControl& run) {
+// The classes of an earlier analysis of a chain with the same classes.
+void TakeClasses(const ChainAnalysis& from, ChainAnalysis& out) {
+  out.classes = from.classes;
+  out.classOf = from.classOf;
+  out.closedClasses = from.closedClasses;
+  out.irreducible = from.irreducible;
+  out.aperiodic = from.aperiodic;
+  out.absorbing = from.absorbing;
+}
+
+ChainAnalysis Analyze(const MarkovChain& chain, std::optional<int32_t> target, RunControl& run,
+                      const ChainAnalysis* classesOf) {
   ChainAnalysis out;
   std::vector<int32_t> periods;
   run.Progress(0.0, 1.0, 0.0);
-  FindClasses(chain, out, periods, run);
+  if (classesOf)
+    TakeClasses(*classesOf, out);
+  else
+    FindClasses(chain, out, periods, run);
   CheckAbsorptionTableSize(out, run);
   run.Progress(0.0, kClassesDone, 1.0);
   FindStationary(chain, out, run);
@@ -259,14 +273,28 @@ double ChainAnalysis::Absorption(int32_t state, int32_t closed) const {
   return transientAbsorption[static_cast<size_t>(row) * closedClasses.size() + static_cast<size_t>(closed)];
 }
 
+bool SameClasses(const MarkovChain& a, const MarkovChain& b) {
+  const int32_t n = a.StateCount();
+  if (n != b.StateCount() || a.SuccessorArcCount() != b.SuccessorArcCount()) return false;
+  for (int32_t s = 0; s < n; ++s) {
+    if (a.RowStart(s + 1) != b.RowStart(s + 1) ||
+        a.StaysWithPositiveProbability(s) != b.StaysWithPositiveProbability(s))
+      return false;
+  }
+  for (int64_t arc = 0; arc < a.SuccessorArcCount(); ++arc)
+    if (a.Target(arc) != b.Target(arc)) return false;
+  return true;
+}
+
 std::optional<ChainAnalysis> AnalyzeChain(const MarkovChain& chain, std::optional<int32_t> target,
-                                          const AnalysisControl& control) {
+                                          const AnalysisControl& control,
+                                          const ChainAnalysis* classesOf) {
   if (target && (*target < 0 || *target >= chain.StateCount()))
     throw std::invalid_argument("AnalyzeChain: the target is not a state of the chain");
   if (!chain.IsValid()) return std::nullopt;
   RunControl run(control);
   try {
-    return Analyze(chain, target, run);
+    return Analyze(chain, target, run, classesOf);
   } catch (const AnalysisCancelled&) {
     return std::nullopt;
   }

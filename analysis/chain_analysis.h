@@ -103,10 +103,18 @@ struct AnalysisTooLarge : std::length_error {
   int64_t limit;
 };
 
+// Whether the classes of `a` are those of `b`: the same successors of every
+// state in the same order, and the same states that may stay where they are.
+// Chains that differ only in the probabilities of the same arcs (a parameter
+// study) share them, so that an analysis of one can take its classes.
+bool SameClasses(const MarkovChain& a, const MarkovChain& b);
+
 // Analyses `chain`, with the target state `target` (a state position) when
-// given. Empty when the chain has invalid states (it is not a Markov chain)
+// given. With `classesOf`, an analysis of a chain for which SameClasses holds,
+// its classes are taken instead of being found again; the answer is the same. Empty when the chain has invalid states (it is not a Markov chain)
 // or when the run was cancelled; throws AnalysisTooLarge past the control's
 // limit. Runs on any thread; reads only `chain`.
 std::optional<ChainAnalysis> AnalyzeChain(const MarkovChain& chain,
                                           std::optional<int32_t> target = std::nullopt,
-                                          const AnalysisControl& control = {});
+                                          const AnalysisControl& control = {},
+                                          const ChainAnalysis* classesOf = nullptr);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 class CNetwork;
@@ -80,6 +81,9 @@ class MarkovChain {
 
  private:
   friend MarkovChain ExtractChain(const CNetwork& network);
+  friend class ChainShape;
+  template <typename ForEachArc>
+  void TakeArcs(ForEachArc forEachArc);
 
   std::vector<int32_t> m_nodeIndex;
   std::vector<uint8_t> m_initial;
@@ -96,3 +100,23 @@ class MarkovChain {
 // Takes the chain out of `network`: one pass over the nodes and two over the
 // arcs, cheap enough for the interface thread after every edit.
 MarkovChain ExtractChain(const CNetwork& network);
+
+// The states and arcs of a network taken once, for chains that differ only in
+// their arcs' probabilities (a parameter study).
+class ChainShape {
+ public:
+  explicit ChainShape(const CNetwork& network);
+  int32_t StateCount() const { return static_cast<int32_t>(m_nodeIndex.size()); }
+  size_t ArcCount() const { return m_from.size(); }
+  // The chain with `prob`, one probability per arc in arc-list order: the
+  // chain ExtractChain takes from the network with them in its arcs.
+  MarkovChain With(std::span<const double> prob) const;
+
+ private:
+  std::vector<int32_t> m_nodeIndex;
+  std::vector<uint8_t> m_initial;
+  int32_t m_initialCount = 0;
+  // Per arc: its ends as states, -1 for an arc the chain ignores.
+  std::vector<int32_t> m_from;
+  std::vector<int32_t> m_to;
+};

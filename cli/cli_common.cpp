@@ -107,3 +107,24 @@ bool ParseArguments(QCommandLineParser& parser, const char* command, const QStri
   }
   return true;
 }
+
+QStringList SplitNameList(const QString& list) {
+  QStringList names{QString()};
+  bool quoted = false;
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    const QChar c = list[i];
+    if (c == QLatin1Char('"')) {
+      if (quoted && i + 1 < list.size() && list[i + 1] == QLatin1Char('"')) {
+        names.back() += c;
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (c == QLatin1Char(',') && !quoted) {
+      names << QString();
+    } else {
+      names.back() += c;
+    }
+  }
+  return names;
+}

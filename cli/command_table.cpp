@@ -48,6 +48,20 @@ const CliCommand kCommands[] = {
      "each step (step,NAME,...); the same seed (0 by default) gives the same\n"
      "bytes on every machine; --threads T changes the speed, not the output",
      RunSimulate},
+    {"sweep",
+     "FILE --vary V=FROM:TO:POINTS [--vary W=FROM:TO:POINTS] [--log] [--set U=EXPR]...\n"
+     "      --measure M [--state NAME,...] [--target NAME] [--steps N]",
+     "compute measure M of FILE's chain at every point of a range of variable V\n"
+     "(2 to 10001 points; two variables up to 201 x 201, the last varying fastest;\n"
+     "--log spaces them on a log scale), with U tied to them by EXPR, and print\n"
+     "CSV: V[,W],NAME,...,reason, one row per point, a column per state (every\n"
+     "state by default). M is probability or time (as calc gives them, after N\n"
+     "steps, 1000 by default), stationary, limit, steps_to_absorption,\n"
+     "hitting_probability or passage_time (to --target), or absorption:NAME\n"
+     "(of ending in the closed class of NAME), as analyze gives them. Where the\n"
+     "chain is not valid, or a value could not be had, the cell is empty and\n"
+     "reason says why",
+     RunSweep},
     {"trace", "FILE [--steps N] [--states NAME,...]",
      "print the probabilities of the named states (of every state by default)\n"
      "after each step 0..N as CSV: step,NAME,...; quote a name with a comma",

@@ -33,6 +33,7 @@ int RunInfo(const QStringList& args);
 int RunRender(const QStringList& args);
 int RunResave(const QStringList& args);
 int RunSimulate(const QStringList& args);
+int RunSweep(const QStringList& args);
 int RunTrace(const QStringList& args);
 
 // Helpers shared by the subcommands.
@@ -70,3 +71,6 @@ void Print(const QByteArray& utf8);
 // Prints `out` and empties it once it holds a megabyte: a long table is
 // written as it is made instead of sitting in memory beside the network.
 void PrintWhenFull(QByteArray& out);
+// The names of a list option (--states, --state): a CSV record, so that a
+// name with a comma can be given in quotes ("a, b",c).
+QStringList SplitNameList(const QString& list);

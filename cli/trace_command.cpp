@@ -9,32 +9,6 @@
 #include "text_values.h"
 #include "trace_csv.h"
 
-namespace {
-
-// The names of --states: a CSV record, so that a name with a comma can be
-// given in quotes ("a, b",c).
-QStringList SplitNames(const QString& list) {
-  QStringList names{QString()};
-  bool quoted = false;
-  for (qsizetype i = 0; i < list.size(); ++i) {
-    const QChar c = list[i];
-    if (c == QLatin1Char('"')) {
-      if (quoted && i + 1 < list.size() && list[i + 1] == QLatin1Char('"')) {
-        names.back() += c;
-        ++i;
-      } else {
-        quoted = !quoted;
-      }
-    } else if (c == QLatin1Char(',') && !quoted) {
-      names << QString();
-    } else {
-      names.back() += c;
-    }
-  }
-  return names;
-}
-
-}  // namespace
 
 int RunTrace(const QStringList& args) {
   QCommandLineParser parser;
@@ -73,7 +47,7 @@ int RunTrace(const QStringList& args) {
   }
   if (parser.isSet(statesOption)) {
     for (const QString& list : parser.values(statesOption)) {
-      for (const QString& name : SplitNames(list)) {
+      for (const QString& name : SplitNameList(list)) {
         const std::string wanted = name.toStdString();
         int32_t found = -1;
         int matches = 0;

@@ -54,6 +54,7 @@ class PropagationJob {
 
  private:
   friend class CPropagationEngine;
+  friend class PropagationFamily;
   explicit PropagationJob(std::unique_ptr<Data> data);
   std::unique_ptr<Data> m_data;
 };
@@ -78,6 +79,7 @@ class CPropagationEngine {
   bool MatchesFreshLayout(const CNetwork& network);
 
  private:
+  friend class PropagationFamily;  // lays a network out once, as Prepare does
   struct State;
   std::unique_ptr<State> m_state;
 };

@@ -101,7 +101,7 @@ TEST(HelpFile, TheBuildPlacesACompiledHelpFileBesideTheProgram) {
   EXPECT_TRUE(bytes.startsWith("ITSF")) << "not a compiled HTML help file";
   for (const char* page :
        {"/index.html", "/drawing.html", "/dialogs.html", "/calculation.html", "/variables.html",
-        "/view.html", "/files.html", "/cli.html", "/style.css"}) {
+        "/study.html", "/view.html", "/files.html", "/cli.html", "/style.css"}) {
     EXPECT_TRUE(bytes.contains(page)) << "missing page " << page;
   }
 }
