@@ -11,23 +11,14 @@
 
 #include "wendrel_doc.h"
 
+#include "run_cli.h"
+
 namespace {
 
-struct Result {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Result = CliResult;
 
 Result RunAnalyze(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(WENDREL_CLI), QStringList(QStringLiteral("analyze")) + args);
-  Result r;
-  if (!p.waitForFinished(60000)) return r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+  return RunCli(QStringList(QStringLiteral("analyze")) + args);
 }
 
 QJsonObject Parse(const QByteArray& out) {

@@ -10,30 +10,11 @@
 #include "texts_doc.h"
 #include "wendrel_doc.h"
 
+#include "run_cli.h"
+
 namespace {
 
-struct Result {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
-
-// Runs the tool, under a shell's resource limit when one is given
-// ("ulimit -f 1").
-Result RunCli(const QStringList& args, const QString& limit = QString()) {
-  QProcess p;
-  if (limit.isEmpty())
-    p.start(QStringLiteral(WENDREL_CLI), args);
-  else
-    p.start(QStringLiteral("/bin/sh"),
-            QStringList{"-c", limit + "; exec \"$0\" \"$@\"", QStringLiteral(WENDREL_CLI)} + args);
-  Result r;
-  if (!p.waitForFinished(60000)) return r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
+using Result = CliResult;
 
 NodeHandle Node(CNetwork& net, int32_t kind, const std::string& name) {
   CNetNode n;

@@ -9,24 +9,12 @@
 
 #include "wendrel_doc.h"
 
+#include "run_cli.h"
+
 namespace {
 
-struct Result {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Result = CliResult;
 
-Result RunCli(const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(WENDREL_CLI), args);
-  Result r;
-  if (!p.waitForFinished(60000)) return r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
-}
 
 QByteArray Contents(const QString& path) {
   QFile f(path);

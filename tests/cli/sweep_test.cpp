@@ -17,23 +17,14 @@
 #include "variables.h"
 #include "wendrel_doc.h"
 
+#include "run_cli.h"
+
 namespace {
 
-struct Result {
-  int status = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using Result = CliResult;
 
 Result RunCli(const QString& command, const QStringList& args) {
-  QProcess p;
-  p.start(QStringLiteral(WENDREL_CLI), QStringList(command) + args);
-  Result r;
-  if (!p.waitForFinished(120000)) return r;
-  r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+  return RunCli(QStringList(command) + args);
 }
 
 // A CSV record of the plain kind the tools write (quotes only around
