@@ -24,7 +24,7 @@ namespace {
 using Result = CliResult;
 
 Result RunCli(const QString& command, const QStringList& args) {
-  return RunCli(QStringList(command) + args);
+  return ::RunCli(QStringList(command) + args);
 }
 
 // A CSV record of the plain kind the tools write (quotes only around
