@@ -1,4 +1,7 @@
 // Painting on screen and on paper.
+#include <cstdio>
+#include <cstdlib>
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -30,6 +33,14 @@ void CWendrelView::paintEvent(QPaintEvent*) {
   painter.setTransform(GetMapping().Transform());
   OnDraw(painter, palette().color(QPalette::Base));
   DrawFeedback(painter);
+  // For timing the start-up from outside (farm-bench): the process ends
+  // as soon as the drawing of an opened file has been painted, without the
+  // teardown, which is not part of what a user waits for.
+  static const bool quitOnDrawing = qEnvironmentVariableIsSet("WENDREL_BENCH_QUIT_ON_DRAWING");
+  if (quitOnDrawing && !m_doc.GetPathName().isEmpty()) {
+    std::fflush(nullptr);
+    std::_Exit(0);
+  }
 }
 
 void CWendrelView::PaintForPrinter(QPainter& painter, const QRect& printableArea) {
