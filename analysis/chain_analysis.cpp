@@ -59,8 +59,106 @@ void FindClasses(const MarkovChain& chain, ChainAnalysis& out, std::vector<int32
   for (const ChainClass& cls : out.classes) periods.push_back(cls.period);
 }
 
+constexpr double kUnit = std::numeric_limits<double>::epsilon();
+
+// Mean recurrence time from a stationary probability known to `error`
+// (absolute): 1/pi is off by at most error / (pi - error), relative.
+double RecurrenceTime(double pi, double error) {
+  if (std::isnan(pi) || std::isnan(error)) return std::nan("");
+  const double relative = (error + kUnit * pi) / (pi - error - kUnit * pi);
+  if (!(pi > error) || !(relative <= kStepsTolerance)) return std::nan("");
+  return 1.0 / pi;  // infinite when pi is too small: reported as overflow
+}
+
+// Reversibility and entropy rate of the closed class `states`, whose
+// stationary probabilities are in `stationary` within `error` (absolute).
+// `merged` is scratch space with one zero entry per state, zero on return.
+ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int32_t>& states,
+                                 const std::vector<std::optional<double>>& stationary,
+                                 double error, std::vector<double>& merged) {
+  ClosedClassMeasures m;
+  if (std::isnan(error)) return m;
+  for (const int32_t s : states)
+    if (std::isnan(*stationary[static_cast<size_t>(s)])) return m;
+
+  // Entropy: a network may hold two arcs between the same states, so each
+  // row is merged first. All terms are >= 0: the sum is subtraction-free.
+  // The bound: pi's error times each row's entropy, plus the rounding of
+  // each p ln p (first order: (terms + 4) u p (1 + |ln p|)) and of the sum.
+  std::vector<int32_t> touched;
+  double rate = 0.0, rowsEntropy = 0.0, rounding = 0.0;
+  for (const int32_t s : states) {
+    touched.clear();
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const int32_t t = chain.Target(a);
+      if (merged[static_cast<size_t>(t)] == 0.0) touched.push_back(t);
+      merged[static_cast<size_t>(t)] += chain.Weight(a);
+    }
+    double h = 0.0;
+    for (const int32_t t : touched) {
+      const double p = merged[static_cast<size_t>(t)];
+      merged[static_cast<size_t>(t)] = 0.0;
+      h -= p * std::log(p);
+    }
+    // 1 - P_ii exactly as the chain holds it; log1p keeps ln P_ii accurate
+    // when P_ii is close to 1.
+    const double leave = chain.DiagonalOfIMinusP(s);
+    if (leave < 1.0) h -= (1.0 - leave) * std::log1p(-leave);
+    const double pi = *stationary[static_cast<size_t>(s)];
+    rate += pi * h;
+    rowsEntropy += h;
+    rounding += pi * static_cast<double>(touched.size() + 6) * kUnit * (1.0 + h);
+  }
+  const double entropyBound = error * rowsEntropy + rounding +
+                              static_cast<double>(states.size() + 2) * kUnit * rate;
+  if (entropyBound <= std::max(kProbabilityTolerance, kStepsTolerance * rate)) m.entropyRate = rate;
+
+  // Detailed balance: every flow pi_i P_ij is gathered under its unordered
+  // pair, signed by direction, and each pair's net flow is compared with the
+  // tolerance. pi's error moves a net flow by at most error (P_ij + P_ji).
+  struct Flow {
+    uint64_t pair;
+    double net;  // pi_i P_ij, negated from the larger state to the smaller
+    double p;    // P_ij
+  };
+  std::vector<Flow> flows;
+  for (const int32_t s : states) {
+    const double pi = *stationary[static_cast<size_t>(s)];
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const int32_t t = chain.Target(a);
+      const uint64_t lo = static_cast<uint32_t>(std::min(s, t)), hi = static_cast<uint32_t>(std::max(s, t));
+      const double f = pi * chain.Weight(a);
+      flows.push_back({(lo << 32) | hi, s < t ? f : -f, chain.Weight(a)});
+    }
+  }
+  std::sort(flows.begin(), flows.end(), [](const Flow& a, const Flow& b) { return a.pair < b.pair; });
+  bool surelyBalanced = true, surelyNot = false;
+  for (size_t k = 0; k < flows.size();) {
+    size_t end = k;
+    double net = 0.0, p = 0.0, magnitude = 0.0;
+    for (; end < flows.size() && flows[end].pair == flows[k].pair; ++end) {
+      net += flows[end].net;
+      p += flows[end].p;
+      magnitude += std::abs(flows[end].net);
+    }
+    const double slack =
+        error * p + static_cast<double>(end - k + 2) * kUnit * magnitude;
+    if (std::abs(net) - slack > kReversibleTolerance) surelyNot = true;
+    if (std::abs(net) + slack > kReversibleTolerance) surelyBalanced = false;
+    k = end;
+  }
+  if (surelyNot)
+    m.reversible = false;
+  else if (surelyBalanced)
+    m.reversible = true;
+  return m;
+}
+
 void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& run) {
   out.stationary.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
+  out.recurrence.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
+  out.closedMeasures.clear();
+  std::vector<double> merged(static_cast<size_t>(chain.StateCount()), 0.0);
   std::vector<int32_t> local(static_cast<size_t>(chain.StateCount()), -1);
   size_t total = 0, done = 0;
   for (const int32_t c : out.closedClasses) total += out.classes[static_cast<size_t>(c)].states.size();
@@ -71,7 +169,12 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
         StationaryDistribution(chain, cls.states, cls.period, local, run, &error);
     // A refused class is left out of the bound: its values say so themselves.
     if (!std::isnan(error)) out.bound.probability = std::max(out.bound.probability, error);
-    for (size_t l = 0; l < pi.size(); ++l) out.stationary[static_cast<size_t>(cls.states[l])] = pi[l];
+    for (size_t l = 0; l < pi.size(); ++l) {
+      const size_t s = static_cast<size_t>(cls.states[l]);
+      out.stationary[s] = pi[l];
+      out.recurrence[s] = RecurrenceTime(pi[l], error);
+    }
+    out.closedMeasures.push_back(MeasureClass(chain, cls.states, out.stationary, error, merged));
     done += cls.states.size();
     run.Progress(kClassesDone, kStationaryDone, static_cast<double>(done) / static_cast<double>(total));
   }
