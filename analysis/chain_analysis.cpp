@@ -72,10 +72,12 @@ double RecurrenceTime(double pi, double error) {
 
 // Reversibility and entropy rate of the closed class `states`, whose
 // stationary probabilities are in `stationary` within `error` (absolute).
-// `merged` is scratch space with one zero entry per state, zero on return.
+// `merged` and `into` are scratch space with one zero entry per state, zero
+// on return; `local` one -1 entry per state, -1 on return.
 ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int32_t>& states,
                                  const std::vector<std::optional<double>>& stationary,
-                                 double error, std::vector<double>& merged) {
+                                 double error, std::vector<double>& merged,
+                                 std::vector<double>& into, std::vector<int32_t>& local) {
   ClosedClassMeasures m;
   if (std::isnan(error)) return m;
   for (const int32_t s : states)
@@ -113,39 +115,56 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
                               static_cast<double>(states.size() + 2) * kUnit * rate;
   if (entropyBound <= std::max(kProbabilityTolerance, kStepsTolerance * rate)) m.entropyRate = rate;
 
-  // Detailed balance: every flow pi_i P_ij is gathered under its unordered
-  // pair, signed by direction, and each pair's net flow is compared with the
-  // tolerance. pi's error moves a net flow by at most error (P_ij + P_ji).
-  struct Flow {
-    uint64_t pair;
-    double net;  // pi_i P_ij, negated from the larger state to the smaller
-    double p;    // P_ij
-  };
-  std::vector<Flow> flows;
-  for (const int32_t s : states) {
-    const double pi = *stationary[static_cast<size_t>(s)];
-    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
-      const int32_t t = chain.Target(a);
-      const uint64_t lo = static_cast<uint32_t>(std::min(s, t)), hi = static_cast<uint32_t>(std::max(s, t));
-      const double f = pi * chain.Weight(a);
-      flows.push_back({(lo << 32) | hi, s < t ? f : -f, chain.Weight(a)});
-    }
+  // Detailed balance, each pair judged at its smaller state from that
+  // state's row and its column (the arcs into it, gathered once per class),
+  // both merged. pi's error moves a net flow by at most error (P_ij + P_ji).
+  const size_t size = states.size();
+  for (size_t l = 0; l < size; ++l) local[static_cast<size_t>(states[l])] = static_cast<int32_t>(l);
+  std::vector<int64_t> inStart(size + 1, 0);
+  for (const int32_t s : states)
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a)
+      ++inStart[static_cast<size_t>(local[static_cast<size_t>(chain.Target(a))]) + 1];
+  for (size_t l = 0; l < size; ++l) inStart[l + 1] += inStart[l];
+  std::vector<int32_t> inSource(static_cast<size_t>(inStart[size]));
+  std::vector<double> inWeight(inSource.size());
+  {
+    std::vector<int64_t> fill(inStart.begin(), inStart.end() - 1);
+    for (const int32_t s : states)
+      for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+        const size_t k = static_cast<size_t>(fill[static_cast<size_t>(local[static_cast<size_t>(chain.Target(a))])]++);
+        inSource[k] = s;
+        inWeight[k] = chain.Weight(a);
+      }
   }
-  std::sort(flows.begin(), flows.end(), [](const Flow& a, const Flow& b) { return a.pair < b.pair; });
+  for (const int32_t s : states) local[static_cast<size_t>(s)] = -1;
+
   bool surelyBalanced = true, surelyNot = false;
-  for (size_t k = 0; k < flows.size();) {
-    size_t end = k;
-    double net = 0.0, p = 0.0, magnitude = 0.0;
-    for (; end < flows.size() && flows[end].pair == flows[k].pair; ++end) {
-      net += flows[end].net;
-      p += flows[end].p;
-      magnitude += std::abs(flows[end].net);
+  for (size_t l = 0; l < size; ++l) {
+    const int32_t s = states[l];
+    touched.clear();
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const size_t t = static_cast<size_t>(chain.Target(a));
+      if (merged[t] == 0.0) touched.push_back(static_cast<int32_t>(t));
+      merged[t] += chain.Weight(a);
     }
-    const double slack =
-        error * p + static_cast<double>(end - k + 2) * kUnit * magnitude;
-    if (std::abs(net) - slack > kReversibleTolerance) surelyNot = true;
-    if (std::abs(net) + slack > kReversibleTolerance) surelyBalanced = false;
-    k = end;
+    for (int64_t k = inStart[l]; k < inStart[l + 1]; ++k) {
+      const size_t u = static_cast<size_t>(inSource[static_cast<size_t>(k)]);
+      if (merged[u] == 0.0 && into[u] == 0.0) touched.push_back(static_cast<int32_t>(u));
+      into[u] += inWeight[static_cast<size_t>(k)];
+    }
+    const double piS = *stationary[static_cast<size_t>(s)];
+    for (const int32_t t : touched) {
+      const size_t j = static_cast<size_t>(t);
+      if (t > s) {
+        const double out = piS * merged[j], back = *stationary[j] * into[j];
+        const double slack = error * (merged[j] + into[j]) +
+                             static_cast<double>(touched.size() + 4) * kUnit * (out + back);
+        const double net = std::abs(out - back);
+        if (net - slack > kReversibleTolerance) surelyNot = true;
+        if (net + slack > kReversibleTolerance) surelyBalanced = false;
+      }
+      merged[j] = into[j] = 0.0;
+    }
   }
   if (surelyNot)
     m.reversible = false;
@@ -158,7 +177,7 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
   out.stationary.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
   out.recurrence.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
   out.closedMeasures.clear();
-  std::vector<double> merged(static_cast<size_t>(chain.StateCount()), 0.0);
+  std::vector<double> merged(static_cast<size_t>(chain.StateCount()), 0.0), into(merged);
   std::vector<int32_t> local(static_cast<size_t>(chain.StateCount()), -1);
   size_t total = 0, done = 0;
   for (const int32_t c : out.closedClasses) total += out.classes[static_cast<size_t>(c)].states.size();
@@ -174,7 +193,7 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
       out.stationary[s] = pi[l];
       out.recurrence[s] = RecurrenceTime(pi[l], error);
     }
-    out.closedMeasures.push_back(MeasureClass(chain, cls.states, out.stationary, error, merged));
+    out.closedMeasures.push_back(MeasureClass(chain, cls.states, out.stationary, error, merged, into, local));
     done += cls.states.size();
     run.Progress(kClassesDone, kStationaryDone, static_cast<double>(done) / static_cast<double>(total));
   }
