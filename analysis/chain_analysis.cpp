@@ -83,7 +83,7 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
   for (const int32_t s : states)
     if (std::isnan(*stationary[static_cast<size_t>(s)])) return m;
 
-  // Entropy: a network may hold two arcs between the same states, so each
+  // Entropy: a chain does not promise one arc per pair of states, so each
   // row is merged first. All terms are >= 0: the sum is subtraction-free.
   // The bound: pi's error times each row's entropy, plus the rounding of
   // each p ln p (first order: (terms + 4) u p (1 + |ln p|)) and of the sum.
@@ -113,13 +113,15 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
   }
   const double entropyBound = error * rowsEntropy + rounding +
                               static_cast<double>(states.size() + 2) * kUnit * rate;
-  if (entropyBound <= std::max(kProbabilityTolerance, kStepsTolerance * rate)) m.entropyRate = rate;
+  if (entropyBound <= std::max(kProbabilityTolerance, kStepsTolerance * rate))
+    m.entropyRate = rate;
 
   // Detailed balance, each pair judged at its smaller state from that
   // state's row and its column (the arcs into it, gathered once per class),
   // both merged. pi's error moves a net flow by at most error (P_ij + P_ji).
   const size_t size = states.size();
-  for (size_t l = 0; l < size; ++l) local[static_cast<size_t>(states[l])] = static_cast<int32_t>(l);
+  for (size_t l = 0; l < size; ++l)
+    local[static_cast<size_t>(states[l])] = static_cast<int32_t>(l);
   std::vector<int64_t> inStart(size + 1, 0);
   for (const int32_t s : states)
     for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a)
@@ -131,7 +133,8 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
     std::vector<int64_t> fill(inStart.begin(), inStart.end() - 1);
     for (const int32_t s : states)
       for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
-        const size_t k = static_cast<size_t>(fill[static_cast<size_t>(local[static_cast<size_t>(chain.Target(a))])]++);
+        const size_t to = static_cast<size_t>(local[static_cast<size_t>(chain.Target(a))]);
+        const size_t k = static_cast<size_t>(fill[to]++);
         inSource[k] = s;
         inWeight[k] = chain.Weight(a);
       }
@@ -193,7 +196,8 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
       out.stationary[s] = pi[l];
       out.recurrence[s] = RecurrenceTime(pi[l], error);
     }
-    out.closedMeasures.push_back(MeasureClass(chain, cls.states, out.stationary, error, merged, into, local));
+    out.closedMeasures.push_back(
+        MeasureClass(chain, cls.states, out.stationary, error, merged, into, local));
     done += cls.states.size();
     run.Progress(kClassesDone, kStationaryDone, static_cast<double>(done) / static_cast<double>(total));
   }

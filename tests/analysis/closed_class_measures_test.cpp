@@ -22,8 +22,7 @@ using Matrix = std::vector<std::vector<long double>>;
   const long double e = expected;
   if (std::abs(static_cast<long double>(got) - e) <= 1e-9L * std::max(1.0L, std::abs(e)))
     return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "got " << got << ", expected "
-                                       << static_cast<double>(e);
+  return ::testing::AssertionFailure() << "got " << got << ", expected " << static_cast<double>(e);
 }
 
 // Solves a x = b by Gaussian elimination with partial pivoting.
@@ -56,7 +55,8 @@ std::vector<long double> Solve(Matrix a, std::vector<long double> b) {
 struct Chain {
   NetBuilder b;
   Matrix p;
-  explicit Chain(int n) : p(static_cast<size_t>(n), std::vector<long double>(static_cast<size_t>(n), 0)) {
+  explicit Chain(int n)
+      : p(static_cast<size_t>(n), std::vector<long double>(static_cast<size_t>(n), 0)) {
     b.States(n);
   }
   void Arc(int i, int j, double prob) {
@@ -92,16 +92,19 @@ void ReturnTimes(const Matrix& p, const std::vector<int>& cls, Reference& r) {
     std::vector<long double> ones(m, 1);
     for (size_t x = 0; x < m; ++x)
       for (size_t y = 0; y < m; ++y)
-        a[x][y] = (x == y ? 1 : 0) - p[static_cast<size_t>(others[x])][static_cast<size_t>(others[y])];
+        a[x][y] =
+            (x == y ? 1 : 0) - p[static_cast<size_t>(others[x])][static_cast<size_t>(others[y])];
     const std::vector<long double> h = m ? Solve(a, ones) : std::vector<long double>();
     long double ret = 1;
-    for (size_t x = 0; x < m; ++x) ret += p[static_cast<size_t>(i)][static_cast<size_t>(others[x])] * h[x];
+    for (size_t x = 0; x < m; ++x)
+      ret += p[static_cast<size_t>(i)][static_cast<size_t>(others[x])] * h[x];
     r.recurrence[static_cast<size_t>(i)] = ret;
     r.pi[static_cast<size_t>(i)] = 1 / ret;
   }
 }
 
-long double EntropyRate(const Matrix& p, const std::vector<long double>& pi, const std::vector<int>& cls) {
+long double EntropyRate(const Matrix& p, const std::vector<long double>& pi,
+                        const std::vector<int>& cls) {
   long double h = 0;
   for (const int i : cls)
     for (const int j : cls) {
@@ -126,7 +129,8 @@ long double LargestImbalance(const Matrix& p, const std::vector<long double>& pi
 // closed classes being given by their states.
 void Check(Chain& c, const std::vector<std::vector<int>>& closed) {
   const size_t n = c.p.size();
-  Reference r{std::vector<int>(n, 0), std::vector<long double>(n, 0), std::vector<long double>(n, 0)};
+  Reference r{std::vector<int>(n, 0), std::vector<long double>(n, 0),
+              std::vector<long double>(n, 0)};
   for (const std::vector<int>& cls : closed) {
     for (const int i : cls) r.recurrent[static_cast<size_t>(i)] = 1;
     ReturnTimes(c.p, cls, r);
@@ -173,7 +177,8 @@ TEST(ClosedClassMeasures, TextbookChains) {
     const std::optional<ChainAnalysis> a = AnalyzeChain(ExtractChain(c.b.Net()));
     long double z = 0;
     for (int k = 0; k < 5; ++k) z += std::pow(0.6L, k);
-    for (int k = 0; k < 5; ++k) EXPECT_TRUE(Near(*a->recurrence[static_cast<size_t>(k)], z / std::pow(0.6L, k)));
+    for (int k = 0; k < 5; ++k)
+      EXPECT_TRUE(Near(*a->recurrence[static_cast<size_t>(k)], z / std::pow(0.6L, k)));
     EXPECT_EQ(a->closedMeasures[0].reversible, std::optional<bool>(true));
   }
   // A 3-cycle with a lazy step: uniform pi, return in 3 steps on average,
@@ -240,18 +245,25 @@ TEST(ClosedClassMeasures, RandomChainsAgreeWithTheDenseReference) {
     if (symmetric) {
       // P_ij = w_ij / (W_i + s_i) with w symmetric: pi_i is proportional to
       // W_i + s_i, and every pair is in balance.
-      std::vector<std::vector<double>> w(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0));
+      std::vector<std::vector<double>> w(static_cast<size_t>(n),
+                                         std::vector<double>(static_cast<size_t>(n), 0));
       for (int i = 0; i < n; ++i) {
-        w[static_cast<size_t>(i)][static_cast<size_t>((i + 1) % n)] = w[static_cast<size_t>((i + 1) % n)][static_cast<size_t>(i)] = 0.1 + unit(rng);
+        w[static_cast<size_t>(i)][static_cast<size_t>((i + 1) % n)] =
+            w[static_cast<size_t>((i + 1) % n)][static_cast<size_t>(i)] = 0.1 + unit(rng);
         for (int e = 0; e < 2; ++e) {
           const int j = std::uniform_int_distribution<int>(0, n - 1)(rng);
-          if (j != i) w[static_cast<size_t>(i)][static_cast<size_t>(j)] = w[static_cast<size_t>(j)][static_cast<size_t>(i)] = 0.1 + unit(rng);
+          if (j != i)
+            w[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+                w[static_cast<size_t>(j)][static_cast<size_t>(i)] = 0.1 + unit(rng);
         }
       }
       for (int i = 0; i < n; ++i) {
-        const double total = std::accumulate(w[static_cast<size_t>(i)].begin(), w[static_cast<size_t>(i)].end(), 0.0) + unit(rng);
+        const double total = std::accumulate(w[static_cast<size_t>(i)].begin(),
+                                             w[static_cast<size_t>(i)].end(), 0.0) +
+                             unit(rng);
         for (int j = 0; j < n; ++j)
-          if (w[static_cast<size_t>(i)][static_cast<size_t>(j)] > 0) c.Arc(i, j, w[static_cast<size_t>(i)][static_cast<size_t>(j)] / total);
+          if (w[static_cast<size_t>(i)][static_cast<size_t>(j)] > 0)
+            c.Arc(i, j, w[static_cast<size_t>(i)][static_cast<size_t>(j)] / total);
       }
     } else {
       for (int i = 0; i < n; ++i) {
@@ -271,14 +283,18 @@ TEST(ClosedClassMeasures, RandomChainsAgreeWithTheDenseReference) {
     }
     c.Close();
     // The closed classes, from the transitive closure.
-    std::vector<std::vector<int>> reach(static_cast<size_t>(n), std::vector<int>(static_cast<size_t>(n), 0));
+    std::vector<std::vector<int>> reach(static_cast<size_t>(n),
+                                        std::vector<int>(static_cast<size_t>(n), 0));
     for (int i = 0; i < n; ++i)
       for (int j = 0; j < n; ++j)
-        reach[static_cast<size_t>(i)][static_cast<size_t>(j)] = i == j || c.p[static_cast<size_t>(i)][static_cast<size_t>(j)] > 0;
+        reach[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+            i == j || c.p[static_cast<size_t>(i)][static_cast<size_t>(j)] > 0;
     for (int k = 0; k < n; ++k)
       for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j)
-          if (reach[static_cast<size_t>(i)][static_cast<size_t>(k)] && reach[static_cast<size_t>(k)][static_cast<size_t>(j)]) reach[static_cast<size_t>(i)][static_cast<size_t>(j)] = 1;
+          if (reach[static_cast<size_t>(i)][static_cast<size_t>(k)] &&
+              reach[static_cast<size_t>(k)][static_cast<size_t>(j)])
+            reach[static_cast<size_t>(i)][static_cast<size_t>(j)] = 1;
     std::vector<std::vector<int>> closed;
     std::vector<int> seen(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
@@ -286,7 +302,8 @@ TEST(ClosedClassMeasures, RandomChainsAgreeWithTheDenseReference) {
       std::vector<int> cls;
       bool isClosed = true;
       for (int j = 0; j < n; ++j) {
-        const bool both = reach[static_cast<size_t>(i)][static_cast<size_t>(j)] && reach[static_cast<size_t>(j)][static_cast<size_t>(i)];
+        const bool both = reach[static_cast<size_t>(i)][static_cast<size_t>(j)] &&
+                          reach[static_cast<size_t>(j)][static_cast<size_t>(i)];
         if (both) {
           cls.push_back(j);
           seen[static_cast<size_t>(j)] = 1;
