@@ -83,23 +83,16 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
   for (const int32_t s : states)
     if (std::isnan(*stationary[static_cast<size_t>(s)])) return m;
 
-  // Entropy: a chain does not promise one arc per pair of states, so each
-  // row is merged first. All terms are >= 0: the sum is subtraction-free.
-  // The bound: pi's error times each row's entropy, plus the rounding of
-  // each p ln p (first order: (terms + 4) u p (1 + |ln p|)) and of the sum.
-  std::vector<int32_t> touched;
+  // Entropy: a network holds one arc per ordered pair of nodes, so a row
+  // names each successor once and its arcs are the row's probabilities. All
+  // terms are >= 0: the sum is subtraction-free. The bound: pi's error times
+  // each row's entropy, plus the rounding of each p ln p (first order:
+  // (terms + 6) u p (1 + |ln p|)) and of the sum.
   double rate = 0.0, rowsEntropy = 0.0, rounding = 0.0;
   for (const int32_t s : states) {
-    touched.clear();
-    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
-      const int32_t t = chain.Target(a);
-      if (merged[static_cast<size_t>(t)] == 0.0) touched.push_back(t);
-      merged[static_cast<size_t>(t)] += chain.Weight(a);
-    }
     double h = 0.0;
-    for (const int32_t t : touched) {
-      const double p = merged[static_cast<size_t>(t)];
-      merged[static_cast<size_t>(t)] = 0.0;
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const double p = chain.Weight(a);
       h -= p * std::log(p);
     }
     // 1 - P_ii exactly as the chain holds it; log1p keeps ln P_ii accurate
@@ -109,7 +102,8 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
     const double pi = *stationary[static_cast<size_t>(s)];
     rate += pi * h;
     rowsEntropy += h;
-    rounding += pi * static_cast<double>(touched.size() + 6) * kUnit * (1.0 + h);
+    const int64_t terms = chain.RowStart(s + 1) - chain.RowStart(s) + 1;
+    rounding += pi * static_cast<double>(terms + 6) * kUnit * (1.0 + h);
   }
   const double entropyBound = error * rowsEntropy + rounding +
                               static_cast<double>(states.size() + 2) * kUnit * rate;
@@ -118,7 +112,7 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
 
   // Detailed balance, each pair judged at its smaller state from that
   // state's row and its column (the arcs into it, gathered once per class),
-  // both merged. pi's error moves a net flow by at most error (P_ij + P_ji).
+  // spread over the states they lead to and come from. pi's error moves a net flow by at most error (P_ij + P_ji).
   const size_t size = states.size();
   for (size_t l = 0; l < size; ++l)
     local[static_cast<size_t>(states[l])] = static_cast<int32_t>(l);
@@ -142,6 +136,7 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
   for (const int32_t s : states) local[static_cast<size_t>(s)] = -1;
 
   bool surelyBalanced = true, surelyNot = false;
+  std::vector<int32_t> touched;
   for (size_t l = 0; l < size; ++l) {
     const int32_t s = states[l];
     touched.clear();
