@@ -163,6 +163,7 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
       }
       merged[j] = into[j] = 0.0;
     }
+    if (surelyNot) break;  // decided: the scratch is clean again
   }
   if (surelyNot)
     m.reversible = false;
