@@ -59,8 +59,124 @@ void FindClasses(const MarkovChain& chain, ChainAnalysis& out, std::vector<int32
   for (const ChainClass& cls : out.classes) periods.push_back(cls.period);
 }
 
+constexpr double kUnit = std::numeric_limits<double>::epsilon();
+
+// Mean recurrence time from a stationary probability known to `error`
+// (absolute): 1/pi is off by at most error / (pi - error), relative.
+double RecurrenceTime(double pi, double error) {
+  if (std::isnan(pi) || std::isnan(error)) return std::nan("");
+  const double relative = (error + kUnit * pi) / (pi - error - kUnit * pi);
+  if (!(pi > error) || !(relative <= kStepsTolerance)) return std::nan("");
+  return 1.0 / pi;  // infinite when pi is too small: reported as overflow
+}
+
+// Reversibility and entropy rate of the closed class `states`, whose
+// stationary probabilities are in `stationary` within `error` (absolute).
+// `merged` and `into` are scratch space with one zero entry per state, zero
+// on return; `local` one -1 entry per state, -1 on return.
+ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int32_t>& states,
+                                 const std::vector<std::optional<double>>& stationary,
+                                 double error, std::vector<double>& merged,
+                                 std::vector<double>& into, std::vector<int32_t>& local) {
+  ClosedClassMeasures m;
+  if (std::isnan(error)) return m;
+  for (const int32_t s : states)
+    if (std::isnan(*stationary[static_cast<size_t>(s)])) return m;
+
+  // Entropy: a network holds one arc per ordered pair of nodes, so a row
+  // names each successor once and its arcs are the row's probabilities. All
+  // terms are >= 0: the sum is subtraction-free. The bound: pi's error times
+  // each row's entropy, plus the rounding of each p ln p (first order:
+  // (terms + 6) u p (1 + |ln p|)) and of the sum.
+  double rate = 0.0, rowsEntropy = 0.0, rounding = 0.0;
+  for (const int32_t s : states) {
+    double h = 0.0;
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const double p = chain.Weight(a);
+      h -= p * std::log(p);
+    }
+    // 1 - P_ii exactly as the chain holds it; log1p keeps ln P_ii accurate
+    // when P_ii is close to 1.
+    const double leave = chain.DiagonalOfIMinusP(s);
+    if (leave < 1.0) h -= (1.0 - leave) * std::log1p(-leave);
+    const double pi = *stationary[static_cast<size_t>(s)];
+    rate += pi * h;
+    rowsEntropy += h;
+    const int64_t terms = chain.RowStart(s + 1) - chain.RowStart(s) + 1;
+    rounding += pi * static_cast<double>(terms + 6) * kUnit * (1.0 + h);
+  }
+  const double entropyBound = error * rowsEntropy + rounding +
+                              static_cast<double>(states.size() + 2) * kUnit * rate;
+  if (entropyBound <= std::max(kProbabilityTolerance, kStepsTolerance * rate))
+    m.entropyRate = rate;
+
+  // Detailed balance, each pair judged at its smaller state from that
+  // state's row and its column (the arcs into it, gathered once per class),
+  // spread over the states they lead to and come from. pi's error moves a net flow by at most error (P_ij + P_ji).
+  const size_t size = states.size();
+  for (size_t l = 0; l < size; ++l)
+    local[static_cast<size_t>(states[l])] = static_cast<int32_t>(l);
+  std::vector<int64_t> inStart(size + 1, 0);
+  for (const int32_t s : states)
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a)
+      ++inStart[static_cast<size_t>(local[static_cast<size_t>(chain.Target(a))]) + 1];
+  for (size_t l = 0; l < size; ++l) inStart[l + 1] += inStart[l];
+  std::vector<int32_t> inSource(static_cast<size_t>(inStart[size]));
+  std::vector<double> inWeight(inSource.size());
+  {
+    std::vector<int64_t> fill(inStart.begin(), inStart.end() - 1);
+    for (const int32_t s : states)
+      for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+        const size_t to = static_cast<size_t>(local[static_cast<size_t>(chain.Target(a))]);
+        const size_t k = static_cast<size_t>(fill[to]++);
+        inSource[k] = s;
+        inWeight[k] = chain.Weight(a);
+      }
+  }
+  for (const int32_t s : states) local[static_cast<size_t>(s)] = -1;
+
+  bool surelyBalanced = true, surelyNot = false;
+  std::vector<int32_t> touched;
+  for (size_t l = 0; l < size; ++l) {
+    const int32_t s = states[l];
+    touched.clear();
+    for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
+      const size_t t = static_cast<size_t>(chain.Target(a));
+      if (merged[t] == 0.0) touched.push_back(static_cast<int32_t>(t));
+      merged[t] += chain.Weight(a);
+    }
+    for (int64_t k = inStart[l]; k < inStart[l + 1]; ++k) {
+      const size_t u = static_cast<size_t>(inSource[static_cast<size_t>(k)]);
+      if (merged[u] == 0.0 && into[u] == 0.0) touched.push_back(static_cast<int32_t>(u));
+      into[u] += inWeight[static_cast<size_t>(k)];
+    }
+    const double piS = *stationary[static_cast<size_t>(s)];
+    for (const int32_t t : touched) {
+      const size_t j = static_cast<size_t>(t);
+      if (t > s) {
+        const double out = piS * merged[j], back = *stationary[j] * into[j];
+        const double slack = error * (merged[j] + into[j]) +
+                             static_cast<double>(touched.size() + 4) * kUnit * (out + back);
+        const double net = std::abs(out - back);
+        if (net - slack > kReversibleTolerance) surelyNot = true;
+        if (net + slack > kReversibleTolerance) surelyBalanced = false;
+      }
+      merged[j] = into[j] = 0.0;
+    }
+    if (surelyNot) break;  // decided: the scratch is clean again
+  }
+  if (surelyNot)
+    m.reversible = false;
+  else if (surelyBalanced)
+    m.reversible = true;
+  return m;
+}
+
 void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& run) {
   out.stationary.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
+  out.recurrence.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
+  out.closedMeasures.clear();
+  std::vector<double> merged(static_cast<size_t>(chain.StateCount()), 0.0), into(merged);
   std::vector<int32_t> local(static_cast<size_t>(chain.StateCount()), -1);
   size_t total = 0, done = 0;
   for (const int32_t c : out.closedClasses) total += out.classes[static_cast<size_t>(c)].states.size();
@@ -71,7 +187,13 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
         StationaryDistribution(chain, cls.states, cls.period, local, run, &error);
     // A refused class is left out of the bound: its values say so themselves.
     if (!std::isnan(error)) out.bound.probability = std::max(out.bound.probability, error);
-    for (size_t l = 0; l < pi.size(); ++l) out.stationary[static_cast<size_t>(cls.states[l])] = pi[l];
+    for (size_t l = 0; l < pi.size(); ++l) {
+      const size_t s = static_cast<size_t>(cls.states[l]);
+      out.stationary[s] = pi[l];
+      out.recurrence[s] = RecurrenceTime(pi[l], error);
+    }
+    out.closedMeasures.push_back(
+        MeasureClass(chain, cls.states, out.stationary, error, merged, into, local));
     done += cls.states.size();
     run.Progress(kClassesDone, kStationaryDone, static_cast<double>(done) / static_cast<double>(total));
   }

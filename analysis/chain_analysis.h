@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -12,6 +13,8 @@
 // What is reported is right to these, or not reported.
 inline constexpr double kProbabilityTolerance = 1e-9;  // absolute
 inline constexpr double kStepsTolerance = 1e-6;        // relative
+// How far pi_i P_ij may be from pi_j P_ji, absolute, in a reversible class.
+inline constexpr double kReversibleTolerance = 1e-12;
 
 struct ErrorBound {
   double probability = 0.0;  // absolute
@@ -23,6 +26,17 @@ struct ChainClass {
   std::vector<int32_t> states;  // ascending state positions
   bool closed = false;          // no successor outside it
   int32_t period = 0;           // gcd of its cycle lengths; 0 without a cycle
+};
+
+// What is measured of a closed class beyond its stationary distribution pi.
+struct ClosedClassMeasures {
+  // Whether |pi_i P_ij - pi_j P_ji| <= kReversibleTolerance for every pair of
+  // its states; empty when the error of pi leaves it undecided.
+  std::optional<bool> reversible;
+  // -sum_i pi_i sum_j P_ij ln P_ij (P_ii included), in nats per step; NaN
+  // when it could not be had within kProbabilityTolerance absolute or
+  // kStepsTolerance relative, whichever is larger.
+  double entropyRate = std::numeric_limits<double>::quiet_NaN();
 };
 
 // What is known about reaching one target state.
@@ -54,6 +68,12 @@ struct ChainAnalysis {
   // Per state: its stationary probability within its closed class; empty in
   // a class that is not closed.
   std::vector<std::optional<double>> stationary;
+  // Per state: its mean recurrence time, 1 / its stationary probability;
+  // empty in a class that is not closed, NaN where it could not be had
+  // within kStepsTolerance (relative), infinite when too large for a double.
+  std::vector<std::optional<double>> recurrence;
+  // Per closed class, in the order of `closedClasses`.
+  std::vector<ClosedClassMeasures> closedMeasures;
   // Per state: the long-run average of its probability from the starting
   // vector of the propagation.
   std::vector<double> limit;

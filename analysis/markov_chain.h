@@ -60,7 +60,8 @@ class MarkovChain {
   // In state order: the states whose arcs were scaled to add up to 1.
   const std::vector<NormalizedState>& Normalized() const { return m_normalized; }
 
-  // The successors of each state (P[i][j] > 0, j != i), as compressed rows:
+  // The successors of each state (P[i][j] > 0, j != i), as compressed rows
+  // (each successor once: a network holds one arc per ordered pair of nodes):
   // state i's arcs are positions RowStart(i) .. RowStart(i + 1) - 1.
   int64_t RowStart(int32_t state) const { return m_rowStart[static_cast<size_t>(state)]; }
   int32_t Target(int64_t arc) const { return m_target[static_cast<size_t>(arc)]; }

@@ -143,6 +143,7 @@ void WriteNode(AnswerWriter::Compact& w, const MarkovChain& chain, const ChainAn
     Field(w, "hitting_probability", a.target->hitting[i]);
     Field(w, "passage_time", a.target->passage[i]);
   }
+  Field(w, "recurrence_time", a.recurrence[i]);
   w.EndObject();
 }
 
@@ -150,6 +151,7 @@ void WriteAnalysis(AnswerWriter& out, const MarkovChain& chain, const ChainAnaly
   out.Key("classes");
   out.Piece(rapidjson::kArrayType, [&](AnswerWriter::Compact& w) {
     w.StartArray();
+    size_t closedAt = 0;
     for (const ChainClass& cls : a.classes) {
       w.StartObject();
       w.Key("states");
@@ -160,6 +162,21 @@ void WriteAnalysis(AnswerWriter& out, const MarkovChain& chain, const ChainAnaly
       w.Bool(cls.closed);
       w.Key("period");
       w.Int64(cls.period);
+      // Measures of a closed class; null in one that is not closed.
+      const ClosedClassMeasures* m = cls.closed ? &a.closedMeasures[closedAt++] : nullptr;
+      w.Key("reversible");
+      if (m && m->reversible)
+        w.Bool(*m->reversible);
+      else
+        w.Null();
+      if (m && !m->reversible) {
+        w.Key("reversible_reason");
+        w.String("inaccurate");
+      }
+      if (m)
+        Field(w, "entropy_rate", m->entropyRate);
+      else
+        Field(w, "entropy_rate", std::optional<double>());
       w.EndObject();
     }
     w.EndArray();

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,71 @@ TEST_F(Analyze, ValuesBeyondADoubleAreNullWithAReason) {
   const QJsonObject bound = o["error_bound"].toObject();
   EXPECT_LE(bound["probability"].toDouble(1), 1e-9);
   EXPECT_LE(bound["steps"].toDouble(1), 1e-6);
+}
+
+TEST_F(Analyze, RecurrenceTimesAndClassMeasures) {
+  // classes.net: {T0, T1} transient; A stays for ever; B <-> C alternate;
+  // the second A has no arc and stays.
+  {
+    const Result r = RunAnalyze({Path("classes.net")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject o = Parse(r.out);
+    const QJsonArray nodes = o["nodes"].toArray();
+    ASSERT_EQ(nodes.size(), 6);
+    const double recurrence[] = {-1, 1, 2, -1, 2, 1};  // -1: does not apply
+    for (int i = 0; i < 6; ++i) {
+      const QJsonObject n = nodes[i].toObject();
+      if (recurrence[i] < 0) {
+        EXPECT_TRUE(n.contains("recurrence_time") && n["recurrence_time"].isNull()) << i;
+        EXPECT_FALSE(n.contains("recurrence_time_reason")) << i;
+      } else {
+        EXPECT_EQ(n["recurrence_time"].toDouble(-1), recurrence[i]) << i;
+      }
+    }
+    const QJsonArray classes = o["classes"].toArray();
+    ASSERT_EQ(classes.size(), 4);
+    const QJsonObject transient = classes[0].toObject();
+    EXPECT_TRUE(transient.contains("reversible") && transient["reversible"].isNull());
+    EXPECT_TRUE(transient.contains("entropy_rate") && transient["entropy_rate"].isNull());
+    EXPECT_FALSE(transient.contains("reversible_reason"));
+    EXPECT_FALSE(transient.contains("entropy_rate_reason"));
+    for (int c = 1; c < 4; ++c) {
+      const QJsonObject cls = classes[c].toObject();
+      EXPECT_TRUE(cls["reversible"].toBool(false)) << c;
+      EXPECT_EQ(cls["entropy_rate"].toDouble(-1), 0.0) << c;
+    }
+  }
+  // A 3-cycle that stays with 1/2: ln 2 nats a step, one-way flow. Beside
+  // it a reflecting walk of 300 states that goes up with 1/8 and down with
+  // 7/8: its far states have stationary probabilities near 7^-300, whose
+  // inverses cannot be had to 1e-6 from an absolute bound.
+  CWendrelDoc doc;
+  CNetwork& net = doc.GetNetwork();
+  std::vector<NodeHandle> s;
+  for (int i = 0; i < 303; ++i) s.push_back(Node(net, NODE_STATE, ""));
+  for (size_t i = 0; i < 3; ++i) Arc(net, s[i], s[(i + 1) % 3], 0.5);
+  for (size_t i = 3; i < 302; ++i) {
+    Arc(net, s[i], s[i + 1], 0.125);
+    Arc(net, s[i + 1], s[i], 0.875);
+  }
+  ASSERT_TRUE(doc.OnSaveDocument(Path("measures.net"), nullptr));
+  const Result r = RunAnalyze({Path("measures.net")});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonObject o = Parse(r.out);
+  const QJsonArray classes = o["classes"].toArray();
+  ASSERT_EQ(classes.size(), 2);
+  const QJsonObject cycle = classes[0].toObject();
+  EXPECT_FALSE(cycle["reversible"].toBool(true));
+  EXPECT_NEAR(cycle["entropy_rate"].toDouble(), std::log(2.0), 1e-15);
+  const QJsonObject walk = classes[1].toObject();
+  EXPECT_TRUE(walk["reversible"].toBool(false));
+  const QJsonArray nodes = o["nodes"].toArray();
+  EXPECT_NEAR(nodes[0].toObject()["recurrence_time"].toDouble(), 3.0, 3e-15);
+  // pi_0 of the walk is 6/7 (1 - 7^-300): returns in 7/6 steps.
+  EXPECT_NEAR(nodes[3].toObject()["recurrence_time"].toDouble(), 7.0 / 6.0, 1e-14);
+  const QJsonObject far = nodes[302].toObject();
+  EXPECT_TRUE(far["recurrence_time"].isNull());
+  EXPECT_EQ(far["recurrence_time_reason"].toString(), "inaccurate");
 }
 
 // A small file can describe a chain whose absorption table (a column per
