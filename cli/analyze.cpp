@@ -239,11 +239,7 @@ int RunAnalyze(const QStringList& args) {
   // wasted here.
   CNetwork net;
   COptionDlg settings;
-  QString error;
-  if (!ReadNetworkFile(files[0], net, settings, &error)) {
-    PrintFileError(files[0], error);
-    return CLI_EXIT_FILE;
-  }
+  if (!ReadNetworkOnly(files[0], net, settings)) return CLI_EXIT_FILE;
   const MarkovChain chain = ExtractChain(net);
 
   std::optional<int32_t> target;

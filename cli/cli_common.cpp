@@ -2,7 +2,9 @@
 
 #include <QCommandLineParser>
 
+#include "chain_formats.h"
 #include "commands.h"
+#include "network_file.h"
 #include "text_values.h"
 #include "wendrel_doc.h"
 
@@ -35,6 +37,23 @@ void PrintWarning(const char* command, const QString& message) {
 bool OpenDocument(CWendrelDoc& doc, const QString& path) {
   QString error;
   if (doc.OnOpenDocument(path, &error)) return true;
+  PrintFileError(path, error);
+  return false;
+}
+
+bool ReadNetworkOnly(const QString& path, CNetwork& net, COptionDlg& settings) {
+  QString error;
+  if (ReadNetworkFile(path, net, settings, &error)) return true;
+  PrintFileError(path, error);
+  return false;
+}
+
+bool SaveChainAsNetwork(ImportedChain& chain, const QString& path) {
+  CDocumentContents contents = TakeDocumentContents(chain);
+  CWendrelDoc doc;
+  doc.NewFromContents(contents);
+  QString error;
+  if (doc.OnSaveDocument(path, &error)) return true;
   PrintFileError(path, error);
   return false;
 }

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class CNetwork;
+class COptionDlg;
 class CWendrelDoc;
+struct ImportedChain;
 class QCommandLineOption;
 class QCommandLineParser;
 
@@ -54,6 +57,13 @@ bool ParseSteps(const QCommandLineParser& parser, const QCommandLineOption& opti
 // Opens `path` as the editor does; on failure prints one line naming the file
 // to standard error and returns false.
 bool OpenDocument(CWendrelDoc& doc, const QString& path);
+// Reads only the network and options of `path`, without the propagation an
+// open runs; on failure prints one line naming the file and returns false.
+bool ReadNetworkOnly(const QString& path, CNetwork& net, COptionDlg& settings);
+// Saves a chain made outside the editor (imported, fitted) as the editor
+// saves a new document holding it; on failure prints one line naming the
+// file and returns false.
+bool SaveChainAsNetwork(ImportedChain& chain, const QString& path);
 // "wendrel-cli: PATH: MESSAGE" on standard error.
 void PrintFileError(const QString& path, const QString& message);
 // "wendrel-cli COMMAND: warning: MESSAGE" on standard error.

@@ -132,14 +132,7 @@ int RunFit(const QStringList& args) {
       return CLI_EXIT_FILE;
     }
   }
-  CDocumentContents contents = TakeDocumentContents(chain);
-  CWendrelDoc doc;
-  doc.NewFromContents(contents);
-  QString error;
-  if (!doc.OnSaveDocument(files[1], &error)) {
-    PrintFileError(files[1], error);
-    return CLI_EXIT_FILE;
-  }
+  if (!SaveChainAsNetwork(chain, files[1])) return CLI_EXIT_FILE;
   if (report && !report->commit()) {
     PrintFileError(parser.value(jsonOption), report->errorString());
     return CLI_EXIT_FILE;

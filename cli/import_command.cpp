@@ -77,14 +77,6 @@ int RunImport(const QStringList& args) {
   }
   for (const QString& w : read.chain->warnings) PrintWarning("import", w);
 
-  // The editor's own saving, into a document of its own.
-  CDocumentContents contents = TakeDocumentContents(*read.chain);
-  CWendrelDoc doc;
-  doc.NewFromContents(contents);
-  QString error;
-  if (!doc.OnSaveDocument(files[1], &error)) {
-    PrintFileError(files[1], error);
-    return CLI_EXIT_FILE;
-  }
+  if (!SaveChainAsNetwork(*read.chain, files[1])) return CLI_EXIT_FILE;
   return CLI_EXIT_OK;
 }

@@ -119,11 +119,7 @@ int RunSimulate(const QStringList& args) {
 
   CNetwork net;
   COptionDlg settings;
-  QString error;
-  if (!ReadNetworkFile(files[0], net, settings, &error)) {
-    PrintFileError(files[0], error);
-    return CLI_EXIT_FILE;
-  }
+  if (!ReadNetworkOnly(files[0], net, settings)) return CLI_EXIT_FILE;
   const MarkovChain chain = ExtractChain(net);
   std::vector<std::string> names;
   names.reserve(static_cast<size_t>(chain.StateCount()));

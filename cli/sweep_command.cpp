@@ -131,11 +131,7 @@ int RunSweep(const QStringList& args) {
 
   CNetwork net;
   COptionDlg settings;
-  QString error;
-  if (!ReadNetworkFile(files[0], net, settings, &error)) {
-    PrintFileError(files[0], error);
-    return CLI_EXIT_FILE;
-  }
+  if (!ReadNetworkOnly(files[0], net, settings)) return CLI_EXIT_FILE;
   // The steps an open leaves, as calc takes them.
   definition.steps = steps >= 0 ? steps : settings.m_iterations;
   settings.ParseVariables();
