@@ -31,6 +31,10 @@ class CArchive {
   CArchive();
   // Loading from `bytes`.
   explicit CArchive(QByteArray bytes);
+  // A storing archive writes through a pointer into its own buffer: a copy
+  // would write into the original's.
+  CArchive(const CArchive&) = delete;
+  CArchive& operator=(const CArchive&) = delete;
 
   bool IsLoading() const { return m_loading; }
   bool IsStoring() const { return !m_loading; }
