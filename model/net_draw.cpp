@@ -120,6 +120,11 @@ CExtent DrawingExtent(const NetworkDrawing& drawing) {
   return e;
 }
 
+void PositionsBySlot(const CNetwork& network, std::vector<CPoint>& positions) {
+  positions.resize(network.Nodes().SlotLimit());
+  for (const NodeEntry& e : network.Nodes()) positions[e.Slot()] = e.m_node.m_pos;
+}
+
 std::string ArcLabelText(const CNetArc& arc) {
   return ArcLabel(arc);
 }
@@ -212,12 +217,18 @@ void DrawNetwork(CDrawContext& dc, const NetworkDrawing& drawing) {
   // without the test, and in the same order.
   CExtent area;
   const bool all = !dc.VisibleArea(&area);
-  for (const NodeEntry& e : net.Nodes())
+  // Kept from paint to paint, so that a large network's table is not
+  // allocated again each time.
+  thread_local std::vector<CPoint> position;
+  position.resize(net.Nodes().SlotLimit());
+  for (const NodeEntry& e : net.Nodes()) {
+    position[e.Slot()] = e.m_node.m_pos;
     if (all || NodeMayShow(e.m_node, drawing.m_showNodeInfo, area))
       e.m_node.Draw(dc, drawing.m_showNodeInfo);
+  }
   for (const ArcEntry& a : net.Arcs()) {
-    const CPoint from = a.m_from->m_node.m_pos;
-    const CPoint to = a.m_to->m_node.m_pos;
+    const CPoint from = position[a.m_fromSlot];
+    const CPoint to = position[a.m_toSlot];
     if (all || ArcMayShow(a.m_arc, from, to, drawing.m_showArcInfo, area))
       a.m_arc.Draw(dc, from, to, drawing.m_showArcInfo);
   }

@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "draw_context.h"
 #include "network.h"
@@ -37,6 +38,12 @@ void DrawNetwork(CDrawContext& dc, const NetworkDrawing& drawing);
 // (not the selection marks); labels are given room for their widest glyphs.
 // For an empty network, (0, 0, 0, 0).
 CExtent DrawingExtent(const NetworkDrawing& drawing);
+
+// Every node's position, at the index of its slot. Passes over all arcs read
+// the ends' positions from here rather than through the arcs' handles: the
+// node entries lie scattered in memory, and on a large network fetching them
+// costs most of such a pass. `positions` is refilled (its storage reused).
+void PositionsBySlot(const CNetwork& network, std::vector<CPoint>& positions);
 
 // An arc's label as drawn: the name of its variable, or its probability
 // with two decimals.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include <QBitmap>
 #include <QContextMenuEvent>
@@ -133,8 +134,11 @@ NodeHandle CWendrelView::HitTestNode(CPoint p) const {
 }
 
 ArcHandle CWendrelView::HitTestArc(CPoint p) const {
-  for (ArcEntry& a : m_doc.GetNetwork().Arcs())
-    if (ArcHitBox(a.m_from->m_node.m_pos, a.m_to->m_node.m_pos).Contains(p)) return ArcHandle(&a);
+  CNetwork& net = m_doc.GetNetwork();
+  thread_local std::vector<CPoint> position;
+  PositionsBySlot(net, position);
+  for (ArcEntry& a : net.Arcs())
+    if (ArcHitBox(position[a.m_fromSlot], position[a.m_toSlot]).Contains(p)) return ArcHandle(&a);
   return {};
 }
 
