@@ -134,14 +134,15 @@ TEST_F(EnglishHelpFile, HoldsEveryPageAndAnchorOfTheJapaneseFile) {
 // that exist.
 TEST_F(EnglishHelpFile, ContentsIndexAndLinksLeadToExistingTopics) {
   const std::map<int, QByteArray> system = SystemRecords(ReadAll(English(QStringLiteral("#SYSTEM"))));
-  ASSERT_TRUE(system.count(0) && system.count(1) && system.count(2)) << "#SYSTEM lacks contents, index or topic";
+  ASSERT_TRUE(system.count(0) && system.count(1) && system.count(2))
+      << "#SYSTEM lacks contents, index or default topic";
   const QString contents = QString::fromLatin1(RecordText(system.at(0)));
   const QString index = QString::fromLatin1(RecordText(system.at(1)));
   EXPECT_EQ(contents.toStdString(), "toc.hhc");
   EXPECT_EQ(index.toStdString(), "keywords.hhk");
   EXPECT_EQ(RecordText(system.at(2)).toStdString(), "index.html");
-  if (system.count(3)) EXPECT_EQ(RecordText(system.at(3)).toStdString(), "Wendrel Help");
-  ASSERT_TRUE(system.count(4));
+  ASSERT_TRUE(system.count(3) && system.count(4)) << "#SYSTEM lacks title or language";
+  EXPECT_EQ(RecordText(system.at(3)).toStdString(), "Wendrel Help");
   EXPECT_EQ(uint8_t(system.at(4)[0]) | uint8_t(system.at(4)[1]) << 8, 0x409) << "not marked English";
 
   std::map<QString, QSet<QString>> anchors;
@@ -233,11 +234,12 @@ TEST_F(EnglishHelpFile, HasNoJapaneseCharacter) {
                            .toStdString()
                     << "\"";
     }
-    if (name.endsWith(QStringLiteral(".html")))
+    if (name.endsWith(QStringLiteral(".html"))) {
       EXPECT_TRUE(text.contains(QStringLiteral("<html lang=\"en\">"))) << name.toStdString();
-    else if (!name.endsWith(QStringLiteral(".css")))
+    } else if (!name.endsWith(QStringLiteral(".css"))) {
       EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return uint8_t(c) < 0x80; }))
           << name.toStdString() << " is not plain ASCII";
+    }
   }
 }
 
