@@ -21,8 +21,8 @@
 // value="...">), in order.
 inline std::vector<std::string> SitemapParams(const std::string& text, const char* param) {
   std::vector<std::string> values;
-  const QRegularExpression pattern(QStringLiteral(R"re(<param name="%1" value="([^"]*)">)re")
-                                       .arg(QString::fromLatin1(param)));
+  const QRegularExpression pattern(
+      QStringLiteral(R"re(<param name="%1" value="([^"]*)">)re").arg(QString::fromLatin1(param)));
   for (const QRegularExpressionMatch& m : pattern.globalMatch(QString::fromStdString(text)))
     values.push_back(m.captured(1).toStdString());
   return values;

@@ -29,7 +29,7 @@ namespace {
 #ifdef WENDREL_PROGRAM_FILE
 
 // /usr/bin/wendrel.chm -> /usr/bin/wendrel_en.chm
-QString EnglishHelpFile() {
+QString BuiltEnglishHelpFile() {
   const QFileInfo japanese(HelpFilePath(QStringLiteral(WENDREL_PROGRAM_FILE)));
   return japanese.dir().filePath(japanese.completeBaseName() + QStringLiteral("_en.chm"));
 }
@@ -77,16 +77,17 @@ class EnglishHelpFile : public testing::Test {
     s_japanese = std::make_unique<QTemporaryDir>();
     s_english = std::make_unique<QTemporaryDir>();
     s_error.clear();
-    s_extracted =
-        ExtractHelpFile(HelpFilePath(QStringLiteral(WENDREL_PROGRAM_FILE)), s_japanese->path(), &s_error) &&
-        ExtractHelpFile(::EnglishHelpFile(), s_english->path(), &s_error);
+    s_extracted = ExtractHelpFile(HelpFilePath(QStringLiteral(WENDREL_PROGRAM_FILE)),
+                                  s_japanese->path(), &s_error) &&
+                  ExtractHelpFile(BuiltEnglishHelpFile(), s_english->path(), &s_error);
   }
   static void TearDownTestSuite() {
     s_japanese.reset();
     s_english.reset();
   }
   void SetUp() override {
-    if (!s_extracted && s_error.empty()) GTEST_SKIP() << "extract_chmLib (libchm-bin) is needed to read the help files";
+    if (!s_extracted && s_error.empty())
+      GTEST_SKIP() << "extract_chmLib (libchm-bin) is needed to read the help files";
     ASSERT_TRUE(s_extracted) << s_error;
   }
 
@@ -108,8 +109,8 @@ bool EnglishHelpFile::s_extracted = false;
 std::string EnglishHelpFile::s_error;
 
 TEST(EnglishHelpFilePlace, IsTheProgramsBaseNameWithEnBesideTheJapaneseOne) {
-  const QByteArray bytes = ReadAll(EnglishHelpFile());
-  ASSERT_FALSE(bytes.isEmpty()) << EnglishHelpFile().toStdString();
+  const QByteArray bytes = ReadAll(BuiltEnglishHelpFile());
+  ASSERT_FALSE(bytes.isEmpty()) << BuiltEnglishHelpFile().toStdString();
   EXPECT_TRUE(bytes.startsWith("ITSF")) << "not a compiled HTML help file";
 }
 
@@ -133,7 +134,8 @@ TEST_F(EnglishHelpFile, HoldsEveryPageAndAnchorOfTheJapaneseFile) {
 // entry of both, and every link of every page, leads to a page and an anchor
 // that exist.
 TEST_F(EnglishHelpFile, ContentsIndexAndLinksLeadToExistingTopics) {
-  const std::map<int, QByteArray> system = SystemRecords(ReadAll(English(QStringLiteral("#SYSTEM"))));
+  const std::map<int, QByteArray> system =
+      SystemRecords(ReadAll(English(QStringLiteral("#SYSTEM"))));
   ASSERT_TRUE(system.count(0) && system.count(1) && system.count(2))
       << "#SYSTEM lacks contents, index or default topic";
   const QString contents = QString::fromLatin1(RecordText(system.at(0)));
@@ -143,7 +145,8 @@ TEST_F(EnglishHelpFile, ContentsIndexAndLinksLeadToExistingTopics) {
   EXPECT_EQ(RecordText(system.at(2)).toStdString(), "index.html");
   ASSERT_TRUE(system.count(3) && system.count(4)) << "#SYSTEM lacks title or language";
   EXPECT_EQ(RecordText(system.at(3)).toStdString(), "Wendrel Help");
-  EXPECT_EQ(uint8_t(system.at(4)[0]) | uint8_t(system.at(4)[1]) << 8, 0x409) << "not marked English";
+  EXPECT_EQ(uint8_t(system.at(4)[0]) | uint8_t(system.at(4)[1]) << 8, 0x409)
+      << "not marked English";
 
   std::map<QString, QSet<QString>> anchors;
   for (const QString& page : Pages(*s_english))
@@ -179,7 +182,8 @@ TEST_F(EnglishHelpFile, ContentsIndexAndLinksLeadToExistingTopics) {
 // The contents and the index give the English manual's names, as written.
 TEST_F(EnglishHelpFile, ContentsAndIndexReadAsTheManualWritesThem) {
   for (const char* name : {"toc.hhc", "keywords.hhk"}) {
-    const QByteArray source = ReadAll(QStringLiteral(WENDREL_MANUAL_DIR "/en/") + QLatin1String(name));
+    const QByteArray source =
+        ReadAll(QStringLiteral(WENDREL_MANUAL_DIR "/en/") + QLatin1String(name));
     const std::vector<std::string> expected = SitemapNames(source.toStdString());
     ASSERT_GT(expected.size(), 20u) << name;
     EXPECT_EQ(SitemapNames(ReadAll(English(QLatin1String(name))).toStdString()), expected) << name;
@@ -199,14 +203,16 @@ TEST_F(EnglishHelpFile, ContentsAndIndexReadAsTheManualWritesThem) {
 // Whether a character belongs to Japanese writing: kana (full and half
 // width), the ideographs, and the Japanese punctuation and full-width forms.
 bool IsJapanese(char32_t c) {
-  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-         (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
+  return (c >= 0x3000 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF) ||
+         (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF00 && c <= 0xFFEF);
 }
 
 TEST(EnglishHelpFileText, JapaneseCharactersAreFound) {
   for (char32_t c : {U'あ', U'ア', U'ｱ', U'ﾟ', U'確', U'「', U'。', U'、', U'（', U'　'})
     EXPECT_TRUE(IsJapanese(c)) << uint32_t(c);
-  for (char32_t c : {U'a', U'\u00e9', U'\u2212', U'\u2026', U'\u00d7', U'\u03c0', U'\u2211', U'\u25b6'})
+  for (char32_t c :
+       {U'a', U'\u00e9', U'\u2212', U'\u2026', U'\u00d7', U'\u03c0', U'\u2211', U'\u25b6'})
     EXPECT_FALSE(IsJapanese(c)) << uint32_t(c);
 }
 
@@ -215,7 +221,8 @@ TEST(EnglishHelpFileText, JapaneseCharactersAreFound) {
 // pages say that they are English.
 TEST_F(EnglishHelpFile, HasNoJapaneseCharacter) {
   QStringList files = Pages(*s_english);
-  files << QStringLiteral("toc.hhc") << QStringLiteral("keywords.hhk") << QStringLiteral("style.css");
+  files << QStringLiteral("toc.hhc") << QStringLiteral("keywords.hhk")
+        << QStringLiteral("style.css");
   for (const QString& name : files) {
     const QByteArray bytes = ReadAll(English(name));
     ASSERT_FALSE(bytes.isEmpty()) << name.toStdString();
