@@ -74,23 +74,26 @@ TEST(JsonText, OddTextsAndNumbersAreStandardJson) {
   EXPECT_EQ(str(a[probs.size() + 1]["probability"]), "-Infinity");
 }
 
-// The manual shows what an export of a small chain looks like, byte for byte.
+// Both manuals show what an export of a small chain looks like, byte for byte.
 TEST(JsonText, TheManualShowsWhatIsWritten) {
-  std::ifstream file(WENDREL_TEST_DATA "/../../manual/formats.html");
-  ASSERT_TRUE(file) << "manual/formats.html";
-  std::stringstream html;
-  html << file.rdbuf();
-  const std::string page = html.str();
-  const size_t json = page.find("<pre>{\n  \"format\": \"wendrel-network\"");
-  ASSERT_NE(json, std::string::npos);
-  const size_t begin = json + 5;
-  const std::string example = page.substr(begin, page.find("</pre>", begin) - begin) + "\n";
-
   COptionDlg settings;
   settings.m_variablesText = "p 0.3";
   const CNetwork net =
       Build({{NODE_INITIAL, "A", {100, 50}}, {NODE_STATE, "B", {200, 50}}}, {{0, 1, 0.5}});
-  EXPECT_EQ(Written(net, settings, 1.0, {0, 0, 640, 480}), example);
+  const std::string written = Written(net, settings, 1.0, {0, 0, 640, 480});
+
+  for (const char* manual : {"manual/formats.html", "manual/en/formats.html"}) {
+    std::ifstream file(std::string(WENDREL_TEST_DATA "/../../") + manual);
+    ASSERT_TRUE(file) << manual;
+    std::stringstream html;
+    html << file.rdbuf();
+    const std::string page = html.str();
+    const size_t json = page.find("<pre>{\n  \"format\": \"wendrel-network\"");
+    ASSERT_NE(json, std::string::npos) << manual;
+    const size_t begin = json + 5;
+    const std::string example = page.substr(begin, page.find("</pre>", begin) - begin) + "\n";
+    EXPECT_EQ(written, example) << manual;
+  }
 }
 
 }  // namespace

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "compiled_help.h"
 #include "cp932.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -106,53 +104,11 @@ TEST(HelpFile, TheBuildPlacesACompiledHelpFileBesideTheProgram) {
   }
 }
 
-// The names of a sitemap's entries (<param name="Name" value="...">), in order.
-std::vector<std::string> SitemapNames(const std::string& text) {
-  std::vector<std::string> names;
-  const QRegularExpression name(QString::fromLatin1(R"re(<param name="Name" value="([^"]*)">)re"));
-  for (const QRegularExpressionMatch& m : name.globalMatch(QString::fromStdString(text)))
-    names.push_back(m.captured(1).toStdString());
-  return names;
-}
-
-// The keywords of a binary keyword index ($WWKeywordLinks/BTree): UTF-16
-// texts in the listing blocks that follow its header.
-std::vector<std::string> BinaryIndexKeywords(const QByteArray& btree) {
-  std::vector<std::string> keywords;
-  constexpr int kHeader = 0x4C;
-  constexpr int kBlock = 2048;
-  if (btree.size() < kHeader) return keywords;
-  auto u16 = [&](qsizetype at) {
-    return static_cast<uint16_t>(uint8_t(btree[at]) | uint8_t(btree[at + 1]) << 8);
-  };
-  auto u32 = [&](qsizetype at) { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; };
-  const uint32_t lastListingBlock = u32(0x1A);
-  for (uint32_t block = 0; block <= lastListingBlock; ++block) {
-    const qsizetype start = kHeader + qsizetype(block) * kBlock;
-    if (start + kBlock > btree.size()) break;
-    const int entries = u16(start + 2);
-    qsizetype at = start + 12;
-    for (int e = 0; e < entries; ++e) {
-      std::u16string word;
-      for (; u16(at) != 0; at += 2) word.push_back(char16_t(u16(at)));
-      at += 2 + 2 + 2 + 4 + 4;  // end, see-also, depth, comma position, zero
-      const uint32_t pairs = u32(at);
-      at += 4 + 4 * qsizetype(pairs) + 4 + 4;  // topics, one, the running count
-      std::string utf8;
-      EXPECT_TRUE(Utf16ToUtf8(word, &utf8));
-      keywords.push_back(utf8);
-    }
-  }
-  return keywords;
-}
-
 // The keyword index of the built help file, as a viewer reads it: the binary
 // index where there is one (viewers prefer it), otherwise the sitemap in the
 // help file's code page 932. Either must give the manual's keywords, not
 // "???" or "Tab ?L?[".
 TEST(HelpFile, TheKeywordIndexReadsAsTheManualWritesIt) {
-  const QString extract = QStandardPaths::findExecutable(QStringLiteral("extract_chmLib"));
-  if (extract.isEmpty()) GTEST_SKIP() << "extract_chmLib (libchm-bin) is needed to read the index";
   QFile source(QStringLiteral(WENDREL_MANUAL_DIR "/keywords.hhk"));
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
   const std::vector<std::string> expected = SitemapNames(source.readAll().toStdString());
@@ -160,10 +116,11 @@ TEST(HelpFile, TheKeywordIndexReadsAsTheManualWritesIt) {
 
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
-  QProcess process;
-  process.start(extract, {HelpFilePath(QStringLiteral(WENDREL_PROGRAM_FILE)), dir.path()});
-  ASSERT_TRUE(process.waitForFinished(60000));
-  ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  std::string error;
+  if (!ExtractHelpFile(HelpFilePath(QStringLiteral(WENDREL_PROGRAM_FILE)), dir.path(), &error)) {
+    if (error.empty()) GTEST_SKIP() << "extract_chmLib (libchm-bin) is needed to read the index";
+    FAIL() << error;
+  }
 
   QFile btree(dir.filePath(QStringLiteral("$WWKeywordLinks/BTree")));
   if (btree.open(QIODevice::ReadOnly)) {
