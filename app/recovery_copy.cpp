@@ -332,6 +332,10 @@ struct CRecoveryWriter::Shared {
   uint64_t applied = 0;
   uint64_t requested = 0;  // the window's own
 
+  // A snapshot the worker is done with, filled again by the next copy: its
+  // memory is touched already.
+  std::shared_ptr<CSaveSnapshot> spare;
+
   std::mutex counting;
   std::condition_variable idle;
   int pending = 0;
@@ -341,8 +345,9 @@ struct CRecoveryWriter::Shared {
     std::lock_guard<std::mutex> lock(counting);
     ++pending;
   }
-  void End() {
+  void End(std::shared_ptr<CSaveSnapshot> done = nullptr) {
     std::lock_guard<std::mutex> lock(counting);
+    if (done) spare = std::move(done);
     if (--pending == 0) idle.notify_all();
   }
   void WaitIdle() {
@@ -400,6 +405,28 @@ void CRecoveryWriter::DocumentChanged() {
   if (m_base.isEmpty() || !m_doc.IsModified()) return;
   m_dirty = true;
   m_timer.start();
+  if (!m_prepared) PostPreparation();
+}
+
+void CRecoveryWriter::PostPreparation() {
+  // The first touch of a large snapshot's memory costs more than the copy
+  // itself: the worker pays it while the timer runs.
+  m_prepared = true;
+  const size_t nodes = static_cast<size_t>(m_doc.GetNetwork().NodeCount());
+  const size_t arcs = static_cast<size_t>(m_doc.GetNetwork().ArcCount());
+  std::shared_ptr<Shared> shared = m_shared;
+  shared->Begin();
+  WriterPool().start([shared, nodes, arcs] {
+    LowerThisThread();
+    std::shared_ptr<CSaveSnapshot> snapshot;
+    {
+      std::lock_guard<std::mutex> lock(shared->counting);
+      snapshot = std::move(shared->spare);
+    }
+    if (!snapshot) snapshot = std::make_shared<CSaveSnapshot>();
+    snapshot->Prepare(nodes, arcs);
+    shared->End(std::move(snapshot));
+  });
 }
 
 void CRecoveryWriter::ModifiedChanged(bool modified) {
@@ -411,13 +438,23 @@ void CRecoveryWriter::ModifiedChanged(bool modified) {
   m_timer.stop();
   m_dirty = false;
   PostRemoval();
+  // Its memory is kept only while copies are being made.
+  m_prepared = false;
+  std::lock_guard<std::mutex> lock(m_shared->counting);
+  m_shared->spare.reset();
 }
 
 void CRecoveryWriter::Flush() {
   m_timer.stop();
   if (m_base.isEmpty() || !m_dirty || !m_doc.IsModified()) return;
   m_dirty = false;
-  auto snapshot = std::make_shared<const CSaveSnapshot>(CSaveSnapshot::Take(m_doc));
+  std::shared_ptr<CSaveSnapshot> snapshot;
+  {
+    std::lock_guard<std::mutex> lock(m_shared->counting);
+    snapshot = std::move(m_shared->spare);
+  }
+  if (!snapshot) snapshot = std::make_shared<CSaveSnapshot>();
+  snapshot->Fill(m_doc);
   RecoveryRecord record;
   record.owner = ProcessIdentity::Self();
   record.path = m_doc.GetPathName();
@@ -427,12 +464,12 @@ void CRecoveryWriter::Flush() {
   const QString folder = QFileInfo(m_base).absolutePath();
   std::shared_ptr<Shared> shared = m_shared;
   shared->Begin();
-  WriterPool().start([this, shared, snapshot, record, request, folder] {
+  WriterPool().start([this, shared, snapshot, record, request, folder]() mutable {
     LowerThisThread();
     {
       std::lock_guard<std::mutex> lock(shared->files);
       if (request < shared->applied) {
-        shared->End();
+        shared->End(std::move(snapshot));
         return;
       }
       QString reason;
@@ -450,7 +487,7 @@ void CRecoveryWriter::Flush() {
         QMetaObject::invokeMethod(
             this, [this, reason] { emit copyFailed(reason); }, Qt::QueuedConnection);
     }
-    shared->End();
+    shared->End(std::move(snapshot));
   });
 }
 

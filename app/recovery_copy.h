@@ -149,11 +149,13 @@ class CRecoveryWriter : public QObject {
   void DocumentChanged();
   void ModifiedChanged(bool modified);
   void PostRemoval();
+  void PostPreparation();
 
   CWendrelDoc& m_doc;
   QString m_base;  // folder and "<pid>-<serial>"; empty when off
   QTimer m_timer;
   bool m_dirty = false;  // changed since the copy last taken
+  bool m_prepared = false;  // the worker was asked to make a snapshot ready
   int m_copiesWritten = 0;
   std::shared_ptr<Shared> m_shared;
 };
