@@ -67,9 +67,10 @@ struct LeftoverCopy {
 // The leftovers in `folder`, oldest first, one at a time. Each copy is
 // claimed before it is handed out (its record is renamed, which only one
 // program can do, and written back naming this process as owner), so that
-// two programs starting together never both take it. A copy that cannot be
-// read is not handed out: it is renamed to "*.unreadable" and its data path
-// and the reason are given in `unreadable`.
+// two programs starting together never both take it. A copy whose record
+// cannot be read is not handed out: it is renamed to "*.unreadable" and
+// reported. Data that cannot be read is the caller's to find; MoveAside
+// keeps it the same way.
 class CLeftoverCopies {
  public:
   explicit CLeftoverCopies(QString folder);
