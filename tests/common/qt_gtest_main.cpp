@@ -10,9 +10,10 @@
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QStandardPaths::setTestModeEnabled(true);
-  // Copies of unsaved documents go to a folder of this run's own (the
-  // programs the tests start inherit it), so that no test is offered the
-  // user's copies nor leaves its own behind.
+  // Copies of unsaved documents go to a folder of this run's own, so that no
+  // test is offered the user's copies nor leaves its own behind. Programs a
+  // test starts inherit it; one that may end without closing its window
+  // (and so keep its copy) gets a folder of its own from its test.
   QTemporaryDir recovery;
   if (qEnvironmentVariableIsEmpty("WENDREL_RECOVERY_DIR"))
     qputenv("WENDREL_RECOVERY_DIR", QFile::encodeName(recovery.path()));
