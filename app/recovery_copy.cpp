@@ -54,7 +54,8 @@ QList<QByteArray> StatFields(qint64 pid) {
 }
 
 QString CurrentBootId() {
-  return QString::fromLatin1(ReadSmallFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed());
+  return QString::fromLatin1(
+      ReadSmallFile(QStringLiteral("/proc/sys/kernel/random/boot_id")).trimmed());
 }
 
 // Runs the writes one after another, below the window's priority, apart
@@ -94,8 +95,8 @@ bool MakeFolder(const QString& folder, QString* reason) {
     *reason = SystemReason(errno ? errno : EACCES);
     return false;
   }
-  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ExeOwner);
+  QFile::setPermissions(folder,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return true;
 }
 
@@ -250,8 +251,8 @@ bool WriteRecoveryRecord(const QString& metaPath, const RecoveryRecord& record, 
 
 CLeftoverCopies::CLeftoverCopies(QString folder) : m_folder(std::move(folder)) {
   QDir dir(m_folder);
-  const QFileInfoList records =
-      dir.entryInfoList({QStringLiteral("*") + kMetaSuffix}, QDir::Files, QDir::Time | QDir::Reversed);
+  const QFileInfoList records = dir.entryInfoList({QStringLiteral("*") + kMetaSuffix}, QDir::Files,
+                                                  QDir::Time | QDir::Reversed);
   for (const QFileInfo& info : records) m_candidates.push_back(info.absoluteFilePath());
 }
 
@@ -274,9 +275,9 @@ bool CLeftoverCopies::Next(LeftoverCopy* copy, Unreadable* unreadable) {
     }
     // Only one program can rename the record away: the one that does has
     // the copy to itself.
-    const QString claim = metaPath + QStringLiteral(".claim-%1-%2")
-                                         .arg(ProcessIdentity::Self().pid)
-                                         .arg(claims.fetch_add(1));
+    const QString claim =
+        metaPath +
+        QStringLiteral(".claim-%1-%2").arg(ProcessIdentity::Self().pid).arg(claims.fetch_add(1));
     if (!Rename(metaPath, claim)) continue;
     LeftoverCopy found{metaPath, base + kDataSuffix, record};
     if (!readable) {
@@ -308,7 +309,8 @@ bool CLeftoverCopies::Next(LeftoverCopy* copy, Unreadable* unreadable) {
 }
 
 QString CLeftoverCopies::MoveAside(const LeftoverCopy& copy) {
-  if (QFileInfo::exists(copy.metaPath)) Rename(copy.metaPath, FreeName(copy.metaPath + kAsideSuffix));
+  if (QFileInfo::exists(copy.metaPath))
+    Rename(copy.metaPath, FreeName(copy.metaPath + kAsideSuffix));
   if (!QFileInfo::exists(copy.dataPath)) return copy.metaPath + kAsideSuffix;
   const QString aside = FreeName(copy.dataPath + kAsideSuffix);
   return Rename(copy.dataPath, aside) ? aside : copy.dataPath;
@@ -363,18 +365,19 @@ struct CRecoveryWriter::Shared {
 CRecoveryWriter::CRecoveryWriter(CWendrelDoc& doc, QString folder, QObject* parent)
     : QObject(parent), m_doc(doc), m_shared(std::make_shared<Shared>()) {
   if (!folder.isEmpty())
-    m_base = folder + QLatin1Char('/') +
-             QStringLiteral("%1-%2").arg(ProcessIdentity::Self().pid).arg(g_serial.fetch_add(1) + 1);
+    m_base =
+        folder + QLatin1Char('/') +
+        QStringLiteral("%1-%2").arg(ProcessIdentity::Self().pid).arg(g_serial.fetch_add(1) + 1);
   m_shared->dataPath = DataPath();
   m_shared->metaPath = MetaPath();
   m_timer.setSingleShot(true);
   m_timer.setInterval(kDefaultDelayMs);
   connect(&m_timer, &QTimer::timeout, this, &CRecoveryWriter::Flush);
   // Whatever a save writes: the records, the settings, the zoom, the path.
-  for (auto signal : {&CWendrelDoc::structureChanged, &CWendrelDoc::valuesChanged,
-                      &CWendrelDoc::positionsChanged, &CWendrelDoc::settingsChanged,
-                      &CWendrelDoc::zoomChanged, &CWendrelDoc::documentReset,
-                      &CWendrelDoc::titleChanged})
+  for (auto signal :
+       {&CWendrelDoc::structureChanged, &CWendrelDoc::valuesChanged, &CWendrelDoc::positionsChanged,
+        &CWendrelDoc::settingsChanged, &CWendrelDoc::zoomChanged, &CWendrelDoc::documentReset,
+        &CWendrelDoc::titleChanged})
     connect(&m_doc, signal, this, &CRecoveryWriter::DocumentChanged);
   connect(&m_doc, &CWendrelDoc::modifiedChanged, this, &CRecoveryWriter::ModifiedChanged);
   connect(this, &CRecoveryWriter::copyWritten, this, [this] { ++m_copiesWritten; });

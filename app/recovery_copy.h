@@ -46,8 +46,8 @@ QString RecoveryFolder();
 // What the record beside a copy says.
 struct RecoveryRecord {
   ProcessIdentity owner;
-  QString path;   // the document's file; empty for an untitled document
-  QString title;  // as the window's title showed it
+  QString path;    // the document's file; empty for an untitled document
+  QString title;   // as the window's title showed it
   QDateTime time;  // when the copy was written
 };
 
@@ -79,7 +79,7 @@ class CLeftoverCopies {
   // A copy whose record cannot be read is moved aside and reported through
   // `unreadable` (the call then returns true with an empty `copy`).
   struct Unreadable {
-    QString path;    // where the copy now lies
+    QString path;  // where the copy now lies
     QString reason;
   };
   bool Next(LeftoverCopy* copy, Unreadable* unreadable);
@@ -155,7 +155,7 @@ class CRecoveryWriter : public QObject {
   CWendrelDoc& m_doc;
   QString m_base;  // folder and "<pid>-<serial>"; empty when off
   QTimer m_timer;
-  bool m_dirty = false;  // changed since the copy last taken
+  bool m_dirty = false;     // changed since the copy last taken
   bool m_prepared = false;  // the worker was asked to make a snapshot ready
   int m_copiesWritten = 0;
   std::shared_ptr<Shared> m_shared;

@@ -2,8 +2,8 @@
 // long the interface thread stops for it, against what a save of the same
 // document into memory takes on that thread (SaveToBuffer), measured first in
 // the same run. BM_RecoveryPause reports the ratio as "vs_save" and its
-// longest pause as "max_ms" (the first, as "first_ms"); BM_RecoveryWhole times the copy until it is on
-// disk (the worker's part included), for scale.
+// longest pause as "max_ms" (the first, as "first_ms"); BM_RecoveryWhole times the copy until it is
+// on disk (the worker's part included), for scale.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

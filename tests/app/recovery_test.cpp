@@ -148,8 +148,7 @@ TEST_F(RecoveryTest, TheWindowKeepsACopyOfUnsavedChangesOnly) {
   QTest::qWait(200);
   EXPECT_EQ(written.count(), 1);
   EXPECT_EQ(Contents(Writer().DataPath()), doc.SaveToBuffer());
-  const QJsonObject record =
-      QJsonDocument::fromJson(Contents(Writer().MetaPath())).object();
+  const QJsonObject record = QJsonDocument::fromJson(Contents(Writer().MetaPath())).object();
   EXPECT_EQ(record.value("pid").toInteger(), QCoreApplication::applicationPid());
   EXPECT_EQ(record.value("title").toString(), doc.GetTitle());
   EXPECT_EQ(record.value("path").toString(), QString());
@@ -219,8 +218,9 @@ TEST_F(RecoveryTest, ACopyLeftByAKilledEditorIsRestored) {
     const QString question = m_prompts.questions[0];
     EXPECT_TRUE(question.startsWith(
         QStringLiteral("前回、保存されずに終了した文書があります。復元しますか?")));
-    EXPECT_TRUE(question.contains(c.opened ? QDir::toNativeSeparators(QFileInfo(original).absoluteFilePath())
-                                           : QStringLiteral("無題")))
+    EXPECT_TRUE(question.contains(
+        c.opened ? QDir::toNativeSeparators(QFileInfo(original).absoluteFilePath())
+                 : QStringLiteral("無題")))
         << question.toStdString();
     EXPECT_TRUE(m_prompts.errors.isEmpty());
 
@@ -401,7 +401,8 @@ TEST_F(RecoveryTest, AnUnreadableCopyIsReportedAndKeptAside) {
     {
       QFile record(m_folder + "/999999999-8.meta");
       ASSERT_TRUE(record.open(QIODevice::ReadWrite));
-      record.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+      record.setFileTime(QDateTime::currentDateTime().addSecs(60),
+                         QFileDevice::FileModificationTime);
     }
     m_prompts.answers = {IUserPrompts::Answer::Cancel};
     Start();

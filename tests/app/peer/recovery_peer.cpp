@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
   // Settings of its own: the user's recent files stay as they are.
   QTemporaryDir settingsDir;
   PeerPrompts prompts;
-  CWendrelApp app(&prompts, std::make_unique<QSettings>(
-                                settingsDir.filePath(QStringLiteral("settings.ini")),
-                                QSettings::IniFormat));
+  CWendrelApp app(&prompts,
+                  std::make_unique<QSettings>(settingsDir.filePath(QStringLiteral("settings.ini")),
+                                              QSettings::IniFormat));
   if (!app.InitInstance(rest)) return 2;
   CRecoveryWriter* writer = app.GetRecoveryWriter();
   if (delay >= 0) writer->SetDelay(delay);
@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
     }
     const std::string command(buffer);
     if (command.rfind("close", 0) == 0) {
-      prompts.answer = command.rfind("close-yes", 0) == 0 ? IUserPrompts::Answer::Yes
-                                                          : IUserPrompts::Answer::No;
+      prompts.answer =
+          command.rfind("close-yes", 0) == 0 ? IUserPrompts::Answer::Yes : IUserPrompts::Answer::No;
       if (app.GetMainFrame()->close()) {
         Line(QStringLiteral("closed"));
         qtApp.quit();
