@@ -14,12 +14,14 @@
 
 #include "about_dlg.h"
 #include "file_access.h"
+#include "network_file.h"
 #include "wendrel_view.h"
 
 #include "clipboard_commands.h"
 #include "command_ids.h"
 #include "file_version.h"
 #include "main_frame.h"
+#include "recovery_copy.h"
 #include "texts_app.h"
 #include "ui_text.h"
 
@@ -36,7 +38,9 @@ bool IsRecentFileCommand(int id) {
 }  // namespace
 
 CWendrelApp::CWendrelApp(IUserPrompts* prompts, std::unique_ptr<QSettings> settings)
-    : m_prompts(prompts ? prompts : &m_dialogPrompts), m_settings(std::move(settings)) {
+    : m_prompts(prompts ? prompts : &m_dialogPrompts),
+      m_settings(std::move(settings)),
+      m_recoveryFolder(RecoveryFolder()) {
   if (!m_settings)
     m_settings =
         std::make_unique<QSettings>(Text(app_text::kOrganization), Text(app_text::kAppName));
@@ -45,6 +49,7 @@ CWendrelApp::CWendrelApp(IUserPrompts* prompts, std::unique_ptr<QSettings> setti
 CWendrelApp::~CWendrelApp() {
   // The frame is the document's host: it goes first, after the commands
   // that use its view.
+  m_recovery.reset();
   m_clipboard.reset();
   m_frame.reset();
 }
@@ -66,18 +71,78 @@ bool CWendrelApp::InitInstance(const QStringList& arguments) {
   }
   m_frame->show();
   m_frame->activateWindow();
+  // Printing and the like run unattended; a start that opens a window asks.
+  if (info.m_shellCommand == CCommandLineInfo::FileNew ||
+      info.m_shellCommand == CCommandLineInfo::FileDDE ||
+      info.m_shellCommand == CCommandLineInfo::FileOpen)
+    OfferRecovery();
   return true;
+}
+
+void CWendrelApp::OfferRecovery() {
+  // Nobody could answer without a display: the copies wait for a start that
+  // can ask.
+  if (!m_recovery || m_recoveryFolder.isEmpty() || !m_prompts->CanReachUser()) return;
+  CLeftoverCopies leftovers(m_recoveryFolder);
+  LeftoverCopy copy;
+  CLeftoverCopies::Unreadable unreadable;
+  while (leftovers.Next(&copy, &unreadable)) {
+    if (copy.metaPath.isEmpty()) {
+      m_prompts->ShowError(DialogParent(), Text(app_text::kRecoveryUnreadable)
+                                               .arg(QDir::toNativeSeparators(unreadable.path),
+                                                    unreadable.reason));
+      continue;
+    }
+    CDocumentContents contents;
+    QString error;
+    if (!ReadDocumentFile(copy.dataPath, contents, &error)) {
+      const QString aside = CLeftoverCopies::MoveAside(copy);
+      m_prompts->ShowError(DialogParent(), Text(app_text::kRecoveryUnreadable)
+                                               .arg(QDir::toNativeSeparators(aside), error));
+      continue;
+    }
+    const QString name = copy.record.path.isEmpty()
+                             ? copy.record.title
+                             : QDir::toNativeSeparators(copy.record.path);
+    const QString time =
+        copy.record.time.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    switch (m_prompts->AskYesNoCancel(DialogParent(),
+                                      Text(app_text::kRecoveryOffer).arg(name, time))) {
+      case IUserPrompts::Answer::Yes:
+        RestoreCopy(copy, contents);
+        // One window holds one document: any others wait for another start.
+        return;
+      case IUserPrompts::Answer::No:
+        CLeftoverCopies::Discard(copy);
+        break;
+      case IUserPrompts::Answer::Cancel:
+        // Kept for another start, this one and the rest.
+        return;
+    }
+  }
+}
+
+void CWendrelApp::RestoreCopy(const LeftoverCopy& copy, CDocumentContents& contents) {
+  m_doc.NewFromContents(contents);
+  // Save writes where the document came from; an untitled one stays so.
+  m_doc.SetPathName(copy.record.path);
+  m_recovery->Adopt(copy);
+  m_frame->UpdateTitle();
+  m_frame->UpdateCommandUI();
 }
 
 void CWendrelApp::CreateMainFrame() {
   if (m_frame) return;
   m_frame = std::make_unique<CMainFrame>(m_doc, this);
+  m_recovery = std::make_unique<CRecoveryWriter>(m_doc, m_recoveryFolder);
   // In the window, long computations leave the interface thread.
   m_doc.SetBackgroundComputation(true);
   // A drag in the view must not outlive the document it edits.
   m_frame->SetCloseQuery([this] {
     m_frame->GetView()->EndDrag();
     if (!SaveModified()) return false;
+    // Saved, or the user chose to lose the changes: no copy is kept.
+    m_recovery->Discard();
     // Nothing of a run under way is wanted once the window goes.
     m_doc.CancelComputation();
     return true;

@@ -14,6 +14,9 @@
 
 class CClipboardCommands;
 class CMainFrame;
+class CRecoveryWriter;
+struct CDocumentContents;
+struct LeftoverCopy;
 class QPrinter;
 struct ChainFormat;
 struct ImportResult;
@@ -39,6 +42,12 @@ class CWendrelApp : public CCmdTarget {
   CWendrelDoc& GetDocument() { return m_doc; }
   CMainFrame* GetMainFrame() const { return m_frame.get(); }
   CClipboardCommands* GetClipboardCommands() const { return m_clipboard.get(); }
+  // The window's recovery copy; null before the window is made.
+  CRecoveryWriter* GetRecoveryWriter() const { return m_recovery.get(); }
+  // Where recovery copies are kept (RecoveryFolder() unless set before
+  // InitInstance; empty: none are kept).
+  void SetRecoveryFolder(const QString& folder) { m_recoveryFolder = folder; }
+  const QString& GetRecoveryFolder() const { return m_recoveryFolder; }
   const CRecentFileList& GetRecentFileList() const { return m_recentFiles; }
   void AddToRecentFileList(const QString& path);
   int GetPreviewPages() const { return m_previewPages; }
@@ -86,6 +95,12 @@ class CWendrelApp : public CCmdTarget {
   // message in a box when a window can reach the user.
   void ReportStartError(const char* line, const QString& message);
   void ShowRecentFiles();
+  // Offers, one by one, the copies of unsaved documents that programs no
+  // longer running left behind; at most one is restored into the window.
+  void OfferRecovery();
+  // The copy's document in the window, modified, with its own path and
+  // title.
+  void RestoreCopy(const LeftoverCopy& copy, CDocumentContents& contents);
   // Waits, showing progress, for a computation under way; false when the
   // user stopped waiting.
   bool WaitForComputation();
@@ -109,6 +124,9 @@ class CWendrelApp : public CCmdTarget {
   std::unique_ptr<CMainFrame> m_frame;
   // Copy, Cut and Paste, with the window; it goes before the window does.
   std::unique_ptr<CClipboardCommands> m_clipboard;
+  QString m_recoveryFolder;
+  // The window's recovery copy; it goes before the document does.
+  std::unique_ptr<CRecoveryWriter> m_recovery;
   // The filters last chosen for import and export, offered first next time.
   QString m_importFilter;
   QString m_exportFilter;

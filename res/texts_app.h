@@ -50,6 +50,16 @@ inline constexpr const char* kImportFailed = "%1 をｲﾝﾎﾟｰﾄできま�
 inline constexpr const char* kPasteFailed = "貼り付けできません。\n%1";
 inline constexpr const char* kPasteDamaged =
     "ｸﾘｯﾌﾟﾎﾞｰﾄﾞの内容が壊れているため貼り付けできません。";
+// At start, for a copy of a document that a program ending without a save
+// left behind: %1 is the document's path (or its title when it has none),
+// %2 when the copy was made.
+inline constexpr const char* kRecoveryOffer =
+    "前回、保存されずに終了した文書があります。復元しますか?\n\n%1\n%2 時点";
+// %1 is where the copy that cannot be read was put aside, %2 why it cannot
+// be read.
+inline constexpr const char* kRecoveryUnreadable =
+    "復元用のｺﾋﾟｰを読み込めません。ｺﾋﾟｰは %1 に残してあります。\n%2";
+inline constexpr const char* kRecoveryBadRecord = "ｺﾋﾟｰに付随する記録が壊れています。";
 inline constexpr const char* kPrintFailed = "印刷を開始できませんでした。";
 inline constexpr const char* kNoPrinter = "使用できるﾌﾟﾘﾝﾀがありません。";
 inline constexpr const char* kNoSuchPrinter = "ﾌﾟﾘﾝﾀ \"%1\" が見つかりません。";

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -63,6 +64,10 @@ class Peer {
     env.insert(QStringLiteral("DISPLAY"), display.Name());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    // An editor that ends without closing its window keeps its recovery
+    // copy: it goes to a folder of its own, not to one that a later test's
+    // editor would find and offer.
+    env.insert(QStringLiteral("WENDREL_RECOVERY_DIR"), m_recovery.path());
     m_process.setProcessEnvironment(env);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral(WENDREL_CLIPBOARD_PEER), args);
@@ -87,6 +92,7 @@ class Peer {
   int ExitCode() const { return m_process.exitCode(); }
 
  private:
+  QTemporaryDir m_recovery;
   QProcess m_process;
 };
 
