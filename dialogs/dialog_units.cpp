@@ -1,6 +1,7 @@
 #include "dialog_units.h"
 
 #include "texts_dialogs.h"
+#include "ui_text.h"
 
 #include <QDialog>
 #include <QFontMetrics>
@@ -58,10 +59,10 @@ void CDialogUnits::SetUp(QWidget* dialog, int w, int h) const {
 }
 
 void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel) {
-  auto* okButton = new QPushButton(QString::fromUtf8(texts::kOk), dialog);
+  auto* okButton = new QPushButton(Text(texts::kOk), dialog);
   okButton->setGeometry(ok);
   okButton->setDefault(true);
-  auto* cancelButton = new QPushButton(QString::fromUtf8(texts::kCancel), dialog);
+  auto* cancelButton = new QPushButton(Text(texts::kCancel), dialog);
   cancelButton->setGeometry(cancel);
   // accept() is virtual: a dialog's own check on OK runs through this too.
   QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
