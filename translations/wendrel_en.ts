@@ -467,7 +467,7 @@ Help</translation>
     </message>
     <message>
         <source>遷移確率(&amp;P)</source>
-        <translation>Transition &amp;probability</translation>
+        <translation>&amp;Probability</translation>
     </message>
     <message>
         <source>ドキュメントサイズ</source>
@@ -519,7 +519,7 @@ Help</translation>
     </message>
     <message>
         <source>時間</source>
-        <translation>Mean arrival time</translation>
+        <translation>Mean time</translation>
     </message>
     <message>
         <source>初期位置(&amp;I)</source>
@@ -1231,7 +1231,7 @@ Help</translation>
     </message>
     <message>
         <source>  時間 </source>
-        <translation>  mean arrival time </translation>
+        <translation>  mean time </translation>
     </message>
     <message>
         <source>遷移確率 </source>
