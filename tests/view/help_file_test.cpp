@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -105,7 +104,7 @@ TEST(OpenHelpFile, OpensTheManualInTheInterfaceLanguageFallingBackToTheJapaneseO
     OpenHelpFileFor(
         program,
         [&](const QUrl& url) {
-          files.push_back(QFileInfo(url.toLocalFile()).fileName());
+          files.push_back(url.fileName());
           return true;
         },
         language);
