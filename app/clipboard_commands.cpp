@@ -11,6 +11,7 @@
 #include "network_fragment.h"
 #include "network_picture.h"
 #include "texts_app.h"
+#include "ui_text.h"
 #include "user_prompts.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
@@ -124,13 +125,13 @@ void CClipboardCommands::OnEditPaste() {
   if (data->hasFormat(FragmentFormat())) {
     const std::optional<NetworkFragment> fragment = DecodeFragment(data->data(FragmentFormat()));
     if (!fragment) {
-      m_prompts.ShowError(m_dialogParent(), QString::fromUtf8(app_text::kPasteDamaged));
+      m_prompts.ShowError(m_dialogParent(), Text(app_text::kPasteDamaged));
       return;
     }
     const std::optional<CPoint> at = m_view ? m_view->PointerPosition() : std::nullopt;
     QString error;
     if (!m_doc.Paste(*fragment, at, &error))
-      m_prompts.ShowError(m_dialogParent(), QString::fromUtf8(app_text::kPasteFailed).arg(error));
+      m_prompts.ShowError(m_dialogParent(), Text(app_text::kPasteFailed).arg(error));
     return;
   }
   if (data->hasText()) PasteText(data->text());
@@ -140,7 +141,7 @@ void CClipboardCommands::PasteText(const QString& text) {
   ImportResult read = ReadCsv(text.toUtf8());
   if (!read.Ok()) {
     m_prompts.ShowError(m_dialogParent(),
-                        QString::fromUtf8(app_text::kPasteFailed).arg(read.error.Text()));
+                        Text(app_text::kPasteFailed).arg(read.error.Text()));
     return;
   }
   NetworkFragment fragment;

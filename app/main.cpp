@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "texts_app.h"
+#include "ui_language.h"
 #include "wendrel_app.h"
 
 int main(int argc, char** argv) {
@@ -13,11 +14,15 @@ int main(int argc, char** argv) {
   QApplication::setDesktopFileName(QStringLiteral("wendrel"));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/wendrel.svg")));
 
-  // The program speaks Japanese whatever the desktop's language: so do Qt's
-  // own dialogs when their translation is installed.
+  // The program speaks Japanese unless the user's language prefers English
+  // (ui_language.h); Qt's own dialogs speak the same language, Japanese when
+  // their translation is installed and English as they are written.
   QTranslator qtTexts;
-  if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtTexts);
+  SetUiLanguage(SystemUiLanguage());
+  if (CurrentUiLanguage() == UiLanguage::Japanese) {
+    if (qtTexts.load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+      QApplication::installTranslator(&qtTexts);
+  }
 
   CWendrelApp app;
   if (!app.InitInstance(QApplication::arguments().mid(1))) return app.GetExitCode();

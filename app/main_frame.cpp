@@ -25,6 +25,7 @@
 #include "keyboard_indicators.h"
 #include "plot_panel.h"
 #include "texts_app.h"
+#include "ui_text.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
 
@@ -32,7 +33,7 @@ namespace {
 
 QString CommandString(int id) {
   for (const auto& entry : app_text::kCommandStrings)
-    if (entry.id == id) return QString::fromUtf8(entry.text);
+    if (entry.id == id) return Text(entry.text);
   return {};
 }
 
@@ -167,7 +168,7 @@ void CMainFrame::CreateMenus() {
   menuStyle->setParent(this);
   std::vector<QMenu*> stack;
   for (const auto& entry : app_text::kMainMenu) {
-    const QString text = QString::fromUtf8(entry.text);
+    const QString text = Text(entry.text);
     switch (entry.kind) {
       case app_text::kMenuPopup:
         stack.assign(1, menuBar()->addMenu(text));
@@ -202,7 +203,7 @@ void CMainFrame::CreateMenus() {
 }
 
 void CMainFrame::CreateToolBar() {
-  m_toolBar = new QToolBar(QString::fromUtf8(app_text::kToolBarTitle), this);
+  m_toolBar = new QToolBar(Text(app_text::kToolBarTitle), this);
   m_toolBar->setObjectName(QStringLiteral("toolBar"));
   m_toolBar->setIconSize(QSize(16, 15));
   m_toolBar->setMovable(true);
@@ -229,8 +230,9 @@ void CMainFrame::CreateStatusBar() {
                           app_text::kIndicatorNum, app_text::kIndicatorScroll};
   for (int i = 0; i < 4; ++i) {
     auto* pane = new QLabel(bar);
-    const QString name = QString::fromUtf8(names[i]);
-    pane->setObjectName(QStringLiteral("indicator_") + name);
+    const QString name = Text(names[i]);
+    // The object's name stays the same in every language.
+    pane->setObjectName(QStringLiteral("indicator_") + QString::fromUtf8(names[i]));
     pane->setAccessibleName(name);
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pane->setAlignment(Qt::AlignCenter);
@@ -239,7 +241,7 @@ void CMainFrame::CreateStatusBar() {
     bar->addPermanentWidget(pane);
     m_indicators[i] = pane;
   }
-  m_computingLabel = new QLabel(QString::fromUtf8(app_text::kComputing), bar);
+  m_computingLabel = new QLabel(Text(app_text::kComputing), bar);
   m_computingLabel->setObjectName(QStringLiteral("computingLabel"));
   m_progress = new CProgressBar(bar);
   m_progress->setObjectName(QStringLiteral("computingProgress"));
@@ -250,7 +252,7 @@ void CMainFrame::CreateStatusBar() {
   bar->insertPermanentWidget(1, m_progress);
   m_computingLabel->hide();
   m_progress->hide();
-  m_staleLabel = new QLabel(QString::fromUtf8(app_text::kResultsStale), bar);
+  m_staleLabel = new QLabel(Text(app_text::kResultsStale), bar);
   m_staleLabel->setObjectName(QStringLiteral("staleResultsLabel"));
   m_staleLabel->setStyleSheet(QStringLiteral("color: #c00000"));
   bar->insertPermanentWidget(0, m_staleLabel);
@@ -258,9 +260,9 @@ void CMainFrame::CreateStatusBar() {
   // A prompt that goes (a menu closed, the pointer off a button) leaves the
   // idle text; an info line that is empty (one comment selected) stays empty.
   connect(bar, &QStatusBar::messageChanged, this, [this](const QString& text) {
-    if (text.isEmpty() && !m_showingInfo) ShowMessageText(QString::fromUtf8(app_text::kReady));
+    if (text.isEmpty() && !m_showingInfo) ShowMessageText(Text(app_text::kReady));
   });
-  ShowMessageText(QString::fromUtf8(app_text::kReady));
+  ShowMessageText(Text(app_text::kReady));
 }
 
 void CMainFrame::CreatePanels() {
@@ -292,7 +294,7 @@ void CMainFrame::ShowReadProgress(double part) {
     ShowComputation(m_doc.IsComputing());
     return;
   }
-  m_computingLabel->setText(QString::fromUtf8(app_text::kReading));
+  m_computingLabel->setText(Text(app_text::kReading));
   m_computingLabel->show();
   m_progress->show();
   if (std::isnan(part)) {
@@ -304,7 +306,7 @@ void CMainFrame::ShowReadProgress(double part) {
 }
 
 void CMainFrame::ShowComputation(bool computing) {
-  m_computingLabel->setText(QString::fromUtf8(app_text::kComputing));
+  m_computingLabel->setText(Text(app_text::kComputing));
   m_computingLabel->setVisible(computing);
   m_progress->setVisible(computing);
   // Stopped before its end: what the labels show is of before the change.
@@ -350,7 +352,7 @@ void CMainFrame::SetRecentFileNames(const QStringList& names) {
       action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(name));
       action->setVisible(true);
     } else {
-      action->setText(QString::fromUtf8(app_text::kRecentPlaceholder));
+      action->setText(Text(app_text::kRecentPlaceholder));
       action->setVisible(i == 0);
     }
   }
@@ -358,7 +360,7 @@ void CMainFrame::SetRecentFileNames(const QStringList& names) {
 }
 
 void CMainFrame::UpdateTitle() {
-  setWindowTitle(QString::fromUtf8(app_text::kTitleFormat).arg(m_doc.GetTitle()));
+  setWindowTitle(Text(app_text::kTitleFormat).arg(m_doc.GetTitle()));
 }
 
 CRect CMainFrame::GetMainWindowRect() const {

@@ -8,12 +8,13 @@
 #include <QPushButton>
 
 #include "texts_app.h"
+#include "ui_text.h"
 
 namespace {
 
 QString FileFilters() {
-  return QString::fromUtf8(app_text::kFileFilter) + QStringLiteral(";;") +
-         QString::fromUtf8(app_text::kAllFilesFilter);
+  return Text(app_text::kFileFilter) + QStringLiteral(";;") +
+         Text(app_text::kAllFilesFilter);
 }
 
 void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
@@ -22,7 +23,7 @@ void ShowMessage(QWidget* parent, QMessageBox::Icon icon, const QString& text) {
     std::fprintf(stderr, "wendrel: %s\n", text.toLocal8Bit().constData());
     return;
   }
-  QMessageBox box(icon, QString::fromUtf8(app_text::kAppName), text, QMessageBox::Ok, parent);
+  QMessageBox box(icon, Text(app_text::kAppName), text, QMessageBox::Ok, parent);
   box.exec();
 }
 
@@ -51,12 +52,12 @@ QString FirstExtension(const QString& filter) {
 }  // namespace
 
 IUserPrompts::Answer CDialogPrompts::AskYesNoCancel(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(app_text::kAppName), text,
+  QMessageBox box(QMessageBox::Warning, Text(app_text::kAppName), text,
                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
   box.setDefaultButton(QMessageBox::Yes);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("はい(&Y)"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("いいえ(&N)"));
-  box.button(QMessageBox::Cancel)->setText(QStringLiteral("ｷｬﾝｾﾙ"));
+  box.button(QMessageBox::Yes)->setText(Text(app_text::kYes));
+  box.button(QMessageBox::No)->setText(Text(app_text::kNo));
+  box.button(QMessageBox::Cancel)->setText(Text(app_text::kCancel));
   switch (box.exec()) {
     case QMessageBox::Yes:
       return Answer::Yes;
@@ -102,12 +103,12 @@ QString CDialogPrompts::GetFileName(QWidget* parent, bool save, const QString& c
 }
 
 QString CDialogPrompts::GetOpenFileName(QWidget* parent, const QString& directory) {
-  return RunFileDialog(parent, QFileDialog::AcceptOpen, QString::fromUtf8(app_text::kOpenCaption),
+  return RunFileDialog(parent, QFileDialog::AcceptOpen, Text(app_text::kOpenCaption),
                        directory);
 }
 
 QString CDialogPrompts::GetSaveFileName(QWidget* parent, const QString& suggestion) {
-  return RunFileDialog(parent, QFileDialog::AcceptSave, QString::fromUtf8(app_text::kSaveAsCaption),
+  return RunFileDialog(parent, QFileDialog::AcceptSave, Text(app_text::kSaveAsCaption),
                        suggestion);
 }
 

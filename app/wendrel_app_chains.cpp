@@ -16,13 +16,10 @@
 #include "network_file.h"
 #include "texts_app.h"
 #include "texts_doc.h"
+#include "ui_text.h"
 #include "wendrel_app.h"
 
 namespace {
-
-QString Text(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 const ChainFormat* FormatOfFilter(const QString& filter,
                                   std::span<const ChainFormat> formats = ChainFormats()) {

@@ -5,6 +5,8 @@
 #include "commands.h"
 #include "file_access.h"
 #include "texts_doc.h"
+#include "ui_language.h"
+#include "ui_text.h"
 
 namespace {
 
@@ -29,6 +31,9 @@ void PrintHelp(FILE* out) {
 int main(int argc, char** argv) {
   // A write past the file-size limit then fails like a full disk.
   IgnoreFileSizeLimitSignal();
+  // The messages that come from the editor's texts follow the user's language
+  // as the editor does; the tool's own messages are English in any case.
+  SetUiLanguage(SystemUiLanguage());
   QStringList args;
   for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
   if (args.isEmpty()) {
@@ -45,7 +50,7 @@ int main(int argc, char** argv) {
     try {
       return c.run(args);
     } catch (const std::bad_alloc&) {
-      std::fprintf(stderr, "wendrel-cli: %s\n", TEXT_DOC_OUT_OF_MEMORY);
+      std::fprintf(stderr, "wendrel-cli: %s\n", Text(TEXT_DOC_OUT_OF_MEMORY).toUtf8().constData());
       return CLI_EXIT_FILE;
     }
   }

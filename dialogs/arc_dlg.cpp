@@ -34,6 +34,7 @@ CArcDlg::CArcDlg(QWidget* parent) : QDialog(parent) {
   m_colorButton.setFocusPolicy(Qt::StrongFocus);
 
   AddOkCancel(this, du.Rect(89, 7, 38, 14), du.Rect(89, 24, 38, 14));
+  FitTextsToRoom(this);
 }
 
 void CArcDlg::showEvent(QShowEvent* event) {

@@ -1,11 +1,19 @@
 #include "dialog_units.h"
 
 #include "texts_dialogs.h"
+#include "ui_language.h"
+#include "ui_text.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -15,7 +23,36 @@ int MulDiv(int a, int b, int c) {
   return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
 }
 
+bool HoldsOneLineText(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) return !label->wordWrap();
+  return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+}
+
+void FitChildren(QWidget* parent) {
+  const QList<QWidget*> children = parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  constexpr int kGap = 2;
+  for (QWidget* w : children) {
+    if (qobject_cast<QGroupBox*>(w)) FitChildren(w);
+    if (!HoldsOneLineText(w)) continue;
+    const QRect g = w->geometry();
+    const int need = w->sizeHint().width();
+    if (need <= g.width()) continue;
+    int room = parent->contentsRect().right() - g.left();
+    for (const QWidget* other : children) {
+      const QRect o = other->geometry();
+      if (other == w || o.left() <= g.left() || o.bottom() < g.top() || o.top() > g.bottom())
+        continue;
+      room = std::min(room, o.left() - kGap - g.left());
+    }
+    if (room > g.width()) w->resize(std::min(need, room), g.height());
+  }
+}
+
 }  // namespace
+
+void FitTextsToRoom(QWidget* dialog) {
+  if (CurrentUiLanguage() == UiLanguage::English) FitChildren(dialog);
+}
 
 QFont DialogFont() {
   QFont font;
@@ -31,6 +68,10 @@ CDialogUnits::CDialogUnits(const QFont& font) : m_font(font) {
       QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   // The average width of the 52 Latin letters, rounded.
   m_baseX = (metrics.horizontalAdvance(alphabet) / 26 + 1) / 2;
+  // The layouts were made for Japanese texts, which say in a few wide
+  // characters what English says in many narrow ones: English dialogs are
+  // half as wide again, so that their texts fit.
+  if (CurrentUiLanguage() == UiLanguage::English) m_baseX = MulDiv(m_baseX, 3, 2);
   m_baseY = metrics.height();
   if (m_baseX < 1) m_baseX = 1;
   if (m_baseY < 1) m_baseY = 1;
@@ -58,10 +99,10 @@ void CDialogUnits::SetUp(QWidget* dialog, int w, int h) const {
 }
 
 void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel) {
-  auto* okButton = new QPushButton(QString::fromUtf8(texts::kOk), dialog);
+  auto* okButton = new QPushButton(Text(texts::kOk), dialog);
   okButton->setGeometry(ok);
   okButton->setDefault(true);
-  auto* cancelButton = new QPushButton(QString::fromUtf8(texts::kCancel), dialog);
+  auto* cancelButton = new QPushButton(Text(texts::kCancel), dialog);
   cancelButton->setGeometry(cancel);
   // accept() is virtual: a dialog's own check on OK runs through this too.
   QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);

@@ -14,7 +14,8 @@ QFont DialogFont();
 // Converts dialog-template units to pixels from a font, so that a layout
 // keeps its proportions at any font size: one horizontal unit is a quarter of
 // the font's average character width, one vertical unit an eighth of its
-// height.
+// height. Under the English interface a horizontal unit is half as wide
+// again.
 class CDialogUnits {
  public:
   explicit CDialogUnits(const QFont& font);
@@ -40,3 +41,9 @@ class CDialogUnits {
 // places, bound to the dialog's accept and reject. Created where it is
 // called, so they take that place in the tab order.
 void AddOkCancel(QDialog* dialog, const QRect& ok, const QRect& cancel);
+
+// Under the English interface, widens each label and check box of a laid-out
+// dialog (and of its group boxes) whose text is cut, as far as its text needs
+// and the room beside it allows: up to the next control on its right or the
+// edge. The Japanese layout is left exactly as it is.
+void FitTextsToRoom(QWidget* dialog);

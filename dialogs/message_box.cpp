@@ -3,6 +3,7 @@
 #include <QMessageBox>
 
 #include "texts_dialogs.h"
+#include "ui_text.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ void ShowDialogWarning(QWidget* parent, const QString& text) {
     Hook()(parent, text);
     return;
   }
-  QMessageBox box(QMessageBox::Warning, QString::fromUtf8(texts::kAppTitle), text, QMessageBox::Ok,
+  QMessageBox box(QMessageBox::Warning, Text(texts::kAppTitle), text, QMessageBox::Ok,
                   parent);
   box.exec();
 }

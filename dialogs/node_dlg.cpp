@@ -52,6 +52,7 @@ CNodeDlg::CNodeDlg(QWidget* parent) : QDialog(parent) {
   m_initialCheck->setGeometry(du.Rect(8, 70, 50, 10));
 
   AddOkCancel(this, du.Rect(100, 7, 35, 14), du.Rect(100, 24, 35, 14));
+  FitTextsToRoom(this);
 }
 
 void CNodeDlg::showEvent(QShowEvent* event) {

@@ -122,6 +122,7 @@ COptionDlgEditor::COptionDlgEditor(COptionDlg& settings, QWidget* parent)
   m_browseButton->setGeometry(du.Rect(141, 166, 33, 14));
 
   AddOkCancel(this, du.Rect(84, 187, 40, 14), du.Rect(131, 187, 40, 14));
+  FitTextsToRoom(this);
 
   connect(m_fitButton, &QPushButton::clicked, this, &COptionDlgEditor::OnFitToWindow);
   connect(m_browseButton, &QPushButton::clicked, this, &COptionDlgEditor::OnBrowse);

@@ -19,11 +19,12 @@
 #include <QTemporaryFile>
 
 #include "texts_doc.h"
+#include "ui_text.h"
 
 namespace {
 
 QString WithReason(const char* text, const QString& reason) {
-  QString message = QString::fromUtf8(text);
+  QString message = Text(text);
   if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
   return message;
 }
@@ -41,7 +42,7 @@ class RegularFile {
   // False: `error` receives the message.
   bool Open(const QString& path, QString* error) {
     if (!QFileInfo::exists(path)) {
-      *error = QString::fromUtf8(TEXT_DOC_NOT_FOUND);
+      *error = Text(TEXT_DOC_NOT_FOUND);
       return false;
     }
     // Non-blocking: opening a pipe does not wait for a writer, and reading a
@@ -59,7 +60,7 @@ class RegularFile {
     }
     // A pipe or a device would never end, or block.
     if (!S_ISREG(info.st_mode)) {
-      *error = QString::fromUtf8(TEXT_DOC_NOT_A_FILE);
+      *error = Text(TEXT_DOC_NOT_A_FILE);
       return false;
     }
     m_size = info.st_size;
@@ -97,7 +98,7 @@ bool ReadWholeFile(const QString& path, QByteArray* bytes, QString* error) {
       return false;
     }
     if (data.size() + n > limit) {
-      *error = QString::fromUtf8(TEXT_DOC_TOO_LARGE);
+      *error = Text(TEXT_DOC_TOO_LARGE);
       return false;
     }
     data.append(chunk, n);
@@ -186,7 +187,7 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes, QString* reason,
     return false;
   }
   if (!S_ISREG(info.st_mode)) {
-    *reason = QString::fromUtf8(TEXT_DOC_NOT_A_FILE);
+    *reason = Text(TEXT_DOC_NOT_A_FILE);
     return false;
   }
   const qint64 oldSize = info.st_size;
@@ -206,7 +207,7 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes, QString* reason,
   QString asideReason;
   const QString aside = KeepAside(path, old, &asideReason);
   if (aside.isEmpty()) {
-    *reason = QString::fromUtf8(TEXT_DOC_SAVE_NO_ASIDE).arg(asideReason);
+    *reason = Text(TEXT_DOC_SAVE_NO_ASIDE).arg(asideReason);
     return false;
   }
   // The room for the new contents, before anything of the old is changed. A
@@ -219,7 +220,7 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes, QString* reason,
     if (sizeBack) QFile::remove(aside);
     *reason = sizeBack
                   ? SystemReason(reserved)
-                  : QString::fromUtf8(TEXT_DOC_SAVE_KEPT_ASIDE).arg(SystemReason(reserved), aside);
+                  : Text(TEXT_DOC_SAVE_KEPT_ASIDE).arg(SystemReason(reserved), aside);
     return false;
   }
   bool written = WriteAllAt(fd, bytes, write);
@@ -235,9 +236,9 @@ bool WriteInPlace(const QString& path, const QByteArray& bytes, QString* reason,
       WriteAllAt(fd, old, write) && ::ftruncate(fd, off_t(oldSize)) == 0 && ::fsync(fd) == 0;
   if (restored) {
     QFile::remove(aside);
-    *reason = QString::fromUtf8(TEXT_DOC_SAVE_RESTORED).arg(failure);
+    *reason = Text(TEXT_DOC_SAVE_RESTORED).arg(failure);
   } else {
-    *reason = QString::fromUtf8(TEXT_DOC_SAVE_KEPT_ASIDE).arg(failure, aside);
+    *reason = Text(TEXT_DOC_SAVE_KEPT_ASIDE).arg(failure, aside);
   }
   return false;
 }
@@ -287,7 +288,7 @@ bool ReadPicture(const QString& path, QImage* image, QString* error) {
   // Files that report no size (those of /proc) are no pictures; reading them
   // could take for ever.
   if (regular.Size() == 0) {
-    *error = QString::fromUtf8(TEXT_DOC_PICTURE_UNREADABLE);
+    *error = Text(TEXT_DOC_PICTURE_UNREADABLE);
     return false;
   }
   QFile file;
@@ -300,7 +301,7 @@ bool ReadPicture(const QString& path, QImage* image, QString* error) {
   // The reader refuses pictures beyond its allocation limit; say so plainly.
   const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
   if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit) {
-    *error = QString::fromUtf8(TEXT_DOC_PICTURE_TOO_LARGE).arg(size.width()).arg(size.height());
+    *error = Text(TEXT_DOC_PICTURE_TOO_LARGE).arg(size.width()).arg(size.height());
     return false;
   }
   QImage picture = reader.read();

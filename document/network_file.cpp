@@ -4,6 +4,7 @@
 #include "file_access.h"
 #include "net_records.h"
 #include "texts_doc.h"
+#include "ui_text.h"
 
 void ReadDocumentContents(CArchive& ar, CDocumentContents& read, std::atomic<size_t>* progress) {
   CRect& r = read.windowRect;
@@ -30,7 +31,7 @@ bool ReadDocumentFile(const QString& path, CDocumentContents& read, QString* err
   try {
     ReadDocumentContents(bytes, read);
   } catch (const CArchiveException&) {
-    if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+    if (error) *error = Text(TEXT_DOC_BAD_FORMAT);
     return false;
   }
   return true;

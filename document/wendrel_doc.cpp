@@ -14,6 +14,7 @@
 #include "net_draw.h"
 #include "propagation_runner.h"
 #include "texts_doc.h"
+#include "ui_text.h"
 #include "variables.h"
 
 namespace {
@@ -172,7 +173,7 @@ bool CWendrelDoc::Paste(const NetworkFragment& fragment, std::optional<CPoint> a
     } else if (it->second != value) {
       if (error)
         *error =
-            QString::fromUtf8(TEXT_DOC_PASTE_VARIABLE_CONFLICT)
+            Text(TEXT_DOC_PASTE_VARIABLE_CONFLICT)
                 .arg(QString::fromStdString(name), QString::fromStdString(ShortestText(it->second)),
                      QString::fromStdString(ShortestText(value)));
       return false;
@@ -504,7 +505,7 @@ void CWendrelDoc::SetPathName(const QString& path) {
 }
 
 QString CWendrelDoc::GetTitle() const {
-  return m_pathName.isEmpty() ? QString::fromUtf8(TEXT_DOC_UNTITLED)
+  return m_pathName.isEmpty() ? Text(TEXT_DOC_UNTITLED)
                               : QFileInfo(m_pathName).fileName();
 }
 

@@ -12,6 +12,7 @@
 #include "network_file.h"
 #include "propagation_runner.h"
 #include "texts_doc.h"
+#include "ui_text.h"
 #include "wendrel_doc.h"
 
 namespace {
@@ -21,7 +22,7 @@ int ClampToInt(int64_t v) {
 }
 
 QString WithReason(const char* text, const QString& reason) {
-  QString message = QString::fromUtf8(text);
+  QString message = Text(text);
   if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
   return message;
 }
@@ -87,7 +88,7 @@ bool CWendrelDoc::ReadContents(const QByteArray& bytes) {
 bool CWendrelDoc::LoadFromBuffer(const QByteArray& bytes, QString* error) {
   if (ReadContents(bytes)) return true;
   DeleteContents();
-  if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+  if (error) *error = Text(TEXT_DOC_BAD_FORMAT);
   return false;
 }
 
@@ -174,10 +175,10 @@ bool CWendrelDoc::OnOpenDocument(const QString& path, QString* error,
       // A file that is no network starts afresh, as it always has.
       read.reset();
       OnNewDocument();
-      if (error) *error = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+      if (error) *error = Text(TEXT_DOC_BAD_FORMAT);
       return false;
     case Outcome::OutOfMemory:
-      if (error) *error = QString::fromUtf8(TEXT_DOC_OUT_OF_MEMORY);
+      if (error) *error = Text(TEXT_DOC_OUT_OF_MEMORY);
       return false;
   }
   TakeContents(*read);
@@ -213,7 +214,7 @@ bool CWendrelDoc::OnSaveDocument(const QString& path, QString* error) {
   try {
     bytes = SaveToBuffer();
   } catch (const std::bad_alloc&) {
-    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, QString::fromUtf8(TEXT_DOC_OUT_OF_MEMORY));
+    if (error) *error = WithReason(TEXT_DOC_CANNOT_SAVE, Text(TEXT_DOC_OUT_OF_MEMORY));
     return false;
   }
   QString reason;

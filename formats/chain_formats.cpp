@@ -10,6 +10,7 @@
 #include "text_scan.h"
 #include "texts_doc.h"
 #include "texts_formats.h"
+#include "ui_text.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ const ChainFormat kImportFormats[] = {
 static_assert(std::size(kImportFormats) == std::size(kFormats) + 1);
 
 QString WithReason(const char* text, const QString& reason) {
-  QString message = QString::fromUtf8(text);
+  QString message = Text(text);
   if (!reason.isEmpty()) message += QStringLiteral(" (%1)").arg(reason);
   return message;
 }
@@ -42,11 +43,11 @@ QString WithReason(const char* text, const QString& reason) {
 std::optional<QByteArray> ReadWholeFile(const QString& path, QString* error) {
   const QFileInfo info(path);
   if (!info.exists()) {
-    *error = QString::fromUtf8(TEXT_DOC_NOT_FOUND);
+    *error = Text(TEXT_DOC_NOT_FOUND);
     return std::nullopt;
   }
   if (!info.isFile()) {
-    *error = QString::fromUtf8(TEXT_DOC_NOT_A_FILE);
+    *error = Text(TEXT_DOC_NOT_A_FILE);
     return std::nullopt;
   }
   QFile file(path);
@@ -123,7 +124,7 @@ ImportResult ImportChainFile(const QString& path, const ChainFormat* format,
   }
   ImportResult failed;
   if (!read) {
-    failed.error.message = QString::fromUtf8(TEXT_DOC_BAD_FORMAT);
+    failed.error.message = Text(TEXT_DOC_BAD_FORMAT);
     return failed;
   }
   const std::optional<QByteArray> bytes = ReadWholeFile(path, &failed.error.message);

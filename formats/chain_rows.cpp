@@ -10,6 +10,7 @@
 
 #include "text_scan.h"
 #include "texts_formats.h"
+#include "ui_text.h"
 
 ChainRows CollectRows(const CNetwork& network) {
   ChainRows r;
@@ -112,7 +113,7 @@ QString NameList(const ChainRows& rows, const std::vector<size_t>& states) {
   constexpr size_t kShown = 10;
   QStringList names;
   for (size_t k = 0; k < states.size() && k < kShown; ++k) names << StateLabel(rows, states[k]);
-  QString list = names.join(QStringLiteral("、"));
+  QString list = names.join(Text(formats_text::kListSeparator));
   if (states.size() > kShown)
     list += QStringLiteral(" ") + Text(formats_text::kMoreStates).arg(states.size() - kShown);
   return list;

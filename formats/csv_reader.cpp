@@ -2,6 +2,7 @@
 
 #include "text_scan.h"
 #include "texts_formats.h"
+#include "ui_text.h"
 
 namespace {
 

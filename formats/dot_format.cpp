@@ -14,6 +14,7 @@
 #include "net_draw.h"
 #include "text_scan.h"
 #include "texts_formats.h"
+#include "ui_text.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "import_support.h"
 #include "text_scan.h"
 #include "texts_formats.h"
+#include "ui_text.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "texts_formats.h"
+#include "ui_text.h"
 
 void LineColumn(std::string_view text, size_t offset, int* line, int* column) {
   int l = 1, c = 1;
@@ -84,7 +85,7 @@ QString Quoted(std::string_view text) {
     --cut;
   QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(cut));
   if (cut < text.size()) s += QStringLiteral("…");
-  return QStringLiteral("「%1」").arg(s);
+  return Text(formats_text::kQuoted).arg(s);
 }
 
 QString FormatError::Text() const {

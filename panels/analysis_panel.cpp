@@ -20,13 +20,10 @@
 #include "progress_bar.h"
 #include "table_csv.h"
 #include "texts_panels.h"
+#include "ui_text.h"
 #include "wendrel_doc.h"
 
 namespace {
-
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 // A copy larger than this many cells (hundreds of megabytes of text) is
 // refused: the command-line tool writes such tables to a file.

@@ -7,12 +7,9 @@
 
 #include "state_rows.h"
 #include "texts_panels.h"
+#include "ui_text.h"
 
 namespace {
-
-QString Text(const char* utf8) {
-  return QString::fromUtf8(utf8);
-}
 
 QVariant Optional(const std::optional<double>& v) {
   return v ? QVariant(*v) : QVariant();

@@ -13,12 +13,9 @@
 
 #include "plot_legend.h"
 #include "texts_plot.h"
+#include "ui_text.h"
 
 namespace {
-
-QString Text(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 // Ten colours far apart.
 constexpr QRgb kCurveColors[] = {0x1f77b4, 0xff7f0e, 0x2ca02c, 0xd62728, 0x9467bd,

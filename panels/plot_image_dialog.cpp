@@ -7,12 +7,9 @@
 
 #include "texts_dialogs.h"
 #include "texts_plot.h"
+#include "ui_text.h"
 
 namespace {
-
-QString Text(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 QSpinBox* SideBox(int value, QWidget* parent) {
   auto* box = new QSpinBox(parent);

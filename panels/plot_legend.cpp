@@ -9,12 +9,9 @@
 #include <QGraphicsSimpleTextItem>
 
 #include "texts_plot.h"
+#include "ui_text.h"
 
 namespace {
-
-QString Text(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 // Long enough for two dashes and the gaps of the widest pattern.
 constexpr qreal kSwatch = 28;

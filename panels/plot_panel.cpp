@@ -24,14 +24,11 @@
 #include "plot_svg.h"
 #include "texts_doc.h"
 #include "texts_plot.h"
+#include "ui_text.h"
 #include "trace_csv.h"
 #include "wendrel_doc.h"
 
 namespace {
-
-QString Text(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 QString CannotSave(const QString& reason) {
   QString message = Text(TEXT_DOC_CANNOT_SAVE);

@@ -9,6 +9,7 @@
 #include "node_dlg.h"
 #include "option_dlg_editor.h"
 #include "texts_view.h"
+#include "ui_text.h"
 #include "variables.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
@@ -19,8 +20,8 @@ void CWendrelView::OnLButtonDblClk() {
     const NodeHandle node = *nodes.begin();
     const CNetNode& n = node->m_node;
     if (n.m_kind == NODE_COMMENT) {
-      CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_COMMENT_CAPTION),
-                    QString::fromUtf8(TEXT_VIEW_COMMENT_PROMPT), QString::fromStdString(n.m_name),
+      CInputDlg dlg(Text(TEXT_VIEW_COMMENT_CAPTION),
+                    Text(TEXT_VIEW_COMMENT_PROMPT), QString::fromStdString(n.m_name),
                     this);
       if (RunDialog(dlg) != QDialog::Accepted) return;
       // Nothing can change the document under a modal dialog; should it

@@ -9,6 +9,7 @@
 #include "message_box.h"
 #include "net_draw.h"
 #include "texts_view.h"
+#include "ui_text.h"
 #include "variables.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
@@ -88,11 +89,11 @@ void CWendrelView::OnZoomOut() {
 }
 
 void CWendrelView::OnZoomFree() {
-  CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_ZOOM_CAPTION), QString::fromUtf8(TEXT_VIEW_ZOOM_PROMPT),
+  CInputDlg dlg(Text(TEXT_VIEW_ZOOM_CAPTION), Text(TEXT_VIEW_ZOOM_PROMPT),
                 QString::fromStdString(FormatG(m_doc.GetZoom())), this);
   if (RunDialog(dlg) != QDialog::Accepted) return;
   double zoom = 0.0;
   ReadNumberC(dlg.m_text.toStdString(), &zoom);
   if (!TrySetZoom(zoom, ZoomLimit::Both))
-    ShowDialogWarning(this, QString::fromUtf8(TEXT_VIEW_ZOOM_INVALID));
+    ShowDialogWarning(this, Text(TEXT_VIEW_ZOOM_INVALID));
 }

@@ -17,6 +17,7 @@
 #include "net_draw.h"
 #include "qt_draw_context.h"
 #include "texts_view.h"
+#include "ui_text.h"
 #include "variables.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
@@ -208,8 +209,8 @@ void CWendrelView::PressNode(NodeHandle node, bool shift, CPoint p) {
 }
 
 void CWendrelView::CreateComment(CPoint p) {
-  CInputDlg dlg(QString::fromUtf8(TEXT_VIEW_NEW_COMMENT_CAPTION),
-                QString::fromUtf8(TEXT_VIEW_COMMENT_PROMPT), QString(), this);
+  CInputDlg dlg(Text(TEXT_VIEW_NEW_COMMENT_CAPTION),
+                Text(TEXT_VIEW_COMMENT_PROMPT), QString(), this);
   if (RunDialog(dlg) != QDialog::Accepted) return;
   m_doc.AddComment(p, dlg.m_text.toStdString());
   SetMode(ModeSelect);
@@ -326,7 +327,7 @@ void CWendrelView::contextMenuEvent(QContextMenuEvent* event) {
   if (!node || !IsStateKind(node->m_node.m_kind)) return;
   event->accept();
   QMenu menu(this);
-  QAction* target = menu.addAction(QString::fromUtf8(TEXT_VIEW_SET_TARGET));
+  QAction* target = menu.addAction(Text(TEXT_VIEW_SET_TARGET));
   // The node must still be there when the menu closes: an edit that removes
   // nodes closes the menu first.
   connect(&m_doc, &CWendrelDoc::structureChanged, &menu, &QMenu::close);

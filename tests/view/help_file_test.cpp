@@ -74,6 +74,54 @@ TEST(OpenHelpFile, OpensTheHelpFileBesideTheProgramOnlyWhenItExists) {
             dir.filePath(QStringLiteral("wendrel.chm")).toStdString());
 }
 
+TEST(HelpFilePath, TheEnglishManualCarriesEnAfterTheBaseName) {
+  const PathCase cases[] = {
+      {"/usr/bin/wendrel", "/usr/bin/wendrel_en.chm"},
+      {"/usr/local/bin/wendrel.bin", "/usr/local/bin/wendrel_en.chm"},
+      {"/usr/bin/.wendrel", "/usr/bin/.wendrel_en.chm"},
+      {"", ""},
+      {"/usr/bin/", ""},
+  };
+  for (const PathCase& c : cases) {
+    EXPECT_EQ(HelpFilePath(QString::fromUtf8(c.program), UiLanguage::English).toStdString(),
+              std::string(c.help))
+        << "program " << c.program;
+    EXPECT_EQ(HelpFilePath(QString::fromUtf8(c.program), UiLanguage::Japanese),
+              HelpFilePath(QString::fromUtf8(c.program)));
+  }
+}
+
+// In English the English manual opens, and the Japanese one when there is no
+// English one; in Japanese always the Japanese one.
+TEST(OpenHelpFile, OpensTheManualInTheInterfaceLanguageFallingBackToTheJapaneseOne) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString program = dir.filePath(QStringLiteral("wendrel"));
+  const auto opened = [&](UiLanguage language) {
+    std::vector<QString> files;
+    OpenHelpFileFor(
+        program,
+        [&](const QUrl& url) {
+          files.push_back(url.fileName());
+          return true;
+        },
+        language);
+    return files;
+  };
+  const auto create = [&](const char* name) {
+    QFile file(dir.filePath(QString::fromLatin1(name)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  };
+  create("wendrel_en.chm");
+  EXPECT_EQ(opened(UiLanguage::English), std::vector<QString>{"wendrel_en.chm"});
+  EXPECT_TRUE(opened(UiLanguage::Japanese).empty()) << "no Japanese manual yet";
+  create("wendrel.chm");
+  EXPECT_EQ(opened(UiLanguage::English), std::vector<QString>{"wendrel_en.chm"});
+  EXPECT_EQ(opened(UiLanguage::Japanese), std::vector<QString>{"wendrel.chm"});
+  ASSERT_TRUE(QFile::remove(dir.filePath(QStringLiteral("wendrel_en.chm"))));
+  EXPECT_EQ(opened(UiLanguage::English), std::vector<QString>{"wendrel.chm"});
+}
+
 TEST(OpenHelpFile, PassesCharactersThatAShellWouldReadAsPartOfThePath) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
