@@ -536,11 +536,24 @@ struct ExactChain {
   }
 };
 
+// Equations whose determinant may pass kMaxExactSolveDegree.
+struct SolveTooLarge {
+  int64_t degree;
+};
+
 // Fills the equations of the states in `unknown` from the known values of
 // the others, and solves.
 std::optional<std::vector<RationalFunction>> SolveOver(const ExactChain& c,
                                                        const std::vector<int32_t>& unknown,
                                                        const std::vector<long>& known) {
+  int64_t degree = 0;
+  for (const int32_t s : unknown) {
+    int64_t highest = c.leave[static_cast<size_t>(s)].Degree();
+    for (const auto& [to, prob] : c.rows[static_cast<size_t>(s)])
+      highest = std::max(highest, prob.Degree());
+    degree += std::max<int64_t>(highest, 0);
+  }
+  if (degree > kMaxExactSolveDegree) throw SolveTooLarge{degree};
   std::vector<int32_t> row(static_cast<size_t>(c.n), -1);
   for (size_t k = 0; k < unknown.size(); ++k) row[static_cast<size_t>(unknown[k])] = static_cast<int32_t>(k);
   const size_t m = unknown.size();
@@ -855,14 +868,21 @@ std::variant<ExactFormula, StudyProblem> ExactMeasure(const CNetwork& network,
     };
     if (Cancelled(cancel)) return Problem(P::Measure, "cancelled");
     std::optional<std::vector<RationalFunction>> values;
-    if (measure == StudyMeasure::HittingProbability) {
-      values = Hitting(c, stateNamed(definition.target));
-    } else {
-      bool notClosed = false;
-      values = Absorption(c, stateNamed(definition.closedState), notClosed);
-      if (notClosed)
-        return Problem(P::Measure, Quoted(definition.closedState) +
-                                       " is not in a closed class while every arc is there");
+    try {
+      if (measure == StudyMeasure::HittingProbability) {
+        values = Hitting(c, stateNamed(definition.target));
+      } else {
+        bool notClosed = false;
+        values = Absorption(c, stateNamed(definition.closedState), notClosed);
+        if (notClosed)
+          return Problem(P::Measure, Quoted(definition.closedState) +
+                                         " is not in a closed class while every arc is there");
+      }
+    } catch (const SolveTooLarge& e) {
+      return Problem(P::Measure, "the equations of the chain would have a determinant of degree up to " +
+                                     std::to_string(e.degree) + ", more than " +
+                                     std::to_string(kMaxExactSolveDegree) +
+                                     "; the exact formula is for fewer states or lower powers");
     }
     if (!values) return Problem(P::Measure, "the equations of the chain have no single solution");
     for (const int32_t node : columnNodes)

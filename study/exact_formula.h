@@ -27,9 +27,17 @@ class CNetwork;
 // The most states a chain may have for an exact formula.
 inline constexpr int32_t kMaxExactStates = 100;
 // The probability after N steps is a polynomial of degree up to N times the
-// highest degree of an arc's probability; above this its coefficients (and
-// its text) grow past what is of use, and the computation takes minutes.
-inline constexpr int64_t kMaxExactStepDegree = 400;
+// highest degree of an arc's probability. Its text grows with the square of
+// that degree (the coefficients' digits grow with it too): at 200, on 100
+// states, some 40,000 characters per state, in under a second; at 400 four
+// times as much, in seconds.
+inline constexpr int64_t kMaxExactStepDegree = 200;
+// The hitting and absorption probabilities are quotients of determinants
+// of the chain's equations, whose degree is at most the sum over the
+// equations of the highest degree in each. The elimination's time grows
+// steeply with it: on 100 states about 2 s at 250, 12 s at 700, 40 s at
+// 1700 (linear arcs on 100 states stay below 200).
+inline constexpr int64_t kMaxExactSolveDegree = 500;
 // The highest degree an arc's probability may have.
 inline constexpr int64_t kMaxExactArcDegree = 100;
 

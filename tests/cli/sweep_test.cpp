@@ -333,7 +333,7 @@ TEST_F(Sweep, ExactPrintsAFormulaPerStateOrRefusesWithTheReason) {
     const char* message;
   } cases[] = {
       {{"--measure", "time", "--steps", "5"}, "not for time"},
-      {{"--measure", "probability"}, "more than 400; choose fewer steps"},
+      {{"--measure", "probability"}, "more than 200; choose fewer steps"},
       {{"--measure", "absorption:S1"}, "'S1' is not in a closed class"},
       {{"--measure", "hitting_probability", "--target", "S4", "--set", "q=1/(1+p)"},
        "divides by an expression of the variable"},

@@ -84,15 +84,18 @@ int CompareWithSweep(const CNetwork& net, const StudyDefinition& d,
 
 // Gambler's ruin on S0..Sn: up with p, down with q = 1 - p; S0 and Sn keep
 // what they have. S1 starts.
-CNetwork Ruin(int n) {
+// With another name for the step up, Sn passes p back to S0, which changes
+// no hitting probability of Sn.
+CNetwork Ruin(int n, const std::string& up = "p") {
   CNetwork net;
   std::vector<NodeHandle> s;
   for (int k = 0; k <= n; ++k)
     s.push_back(AddState(net, k == 1 ? NODE_INITIAL : NODE_STATE, "S" + std::to_string(k)));
   for (int k = 1; k < n; ++k) {
-    AddArc(net, s[k], s[k + 1], 0.0, "p");
+    AddArc(net, s[k], s[k + 1], 0.0, up);
     AddArc(net, s[k], s[k - 1], 0.0, "q");
   }
+  if (up != "p") AddArc(net, s[n], s[0], 0.0, "p");
   return net;
 }
 
@@ -359,8 +362,8 @@ TEST(ExactFormula, RefusesWhatHasNoExactForm) {
        4, "names 'a', which is neither swept nor tied"},
       {"an arc's untied variable", "p", StudyMeasure::HittingProbability, 10, false, true, 4,
        "takes 'u'"},
-      {"too many steps", "p", StudyMeasure::Probability, 401, false, false, 4,
-       "degree 401, more than 400"},
+      {"too many steps", "p", StudyMeasure::Probability, 201, false, false, 4,
+       "degree 201, more than 200"},
       {"too high a degree", "p^101", StudyMeasure::HittingProbability, 10, false, false, 4,
        "degree above 100"},
   };
@@ -394,6 +397,18 @@ TEST(ExactFormula, RefusesWhatHasNoExactForm) {
   ASSERT_TRUE(std::holds_alternative<StudyProblem>(result));
   EXPECT_NE(std::get<StudyProblem>(result).message.find("'S1' is not in a closed class"),
             std::string::npos);
+  // Equations of too high a degree for the elimination: seven of degree 100.
+  {
+    const CNetwork walk = Ruin(8, "u");
+    StudyDefinition high = Definition(StudyMeasure::HittingProbability);
+    high.tied = {{"u", "p^100"}, {"q", "1 - p^100"}};
+    high.target = "S8";
+    auto refused = ExactMeasure(walk, {}, high);
+    ASSERT_TRUE(std::holds_alternative<StudyProblem>(refused));
+    EXPECT_NE(std::get<StudyProblem>(refused).message.find("degree up to 700, more than 500"),
+              std::string::npos)
+        << std::get<StudyProblem>(refused).message;
+  }
   // And what the sweep refuses, the formula refuses alike.
   d.closedState = "nobody";
   result = ExactMeasure(net, {}, d);
