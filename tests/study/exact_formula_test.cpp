@@ -218,16 +218,22 @@ TEST(ExactFormula, TiedPolynomialsAreReadAsMuparserComputesThem) {
 }
 
 // A birth-death chain B0..B(n-1): up with p, down with q = 1 - p, the ends
-// reflecting (B0 stays with q, the top with p); B0 starts.
+// reflecting (B0 stays with q, the top with p); B0 starts. A comment among
+// the states takes a quarter of what the top holds at every step: the
+// propagation moves it along that arc, the analysis ignores the arc.
 CNetwork BirthDeath(int n) {
   CNetwork net;
   std::vector<NodeHandle> b;
-  for (int k = 0; k < n; ++k)
+  NodeHandle note;
+  for (int k = 0; k < n; ++k) {
     b.push_back(AddState(net, k == 0 ? NODE_INITIAL : NODE_STATE, "B" + std::to_string(k)));
+    if (k == 1) note = AddState(net, NODE_COMMENT, "note");
+  }
   for (int k = 0; k + 1 < n; ++k) {
     AddArc(net, b[k], b[k + 1], 0.0, "p");
     AddArc(net, b[k + 1], b[k], 0.0, "q");
   }
+  AddArc(net, b[n - 1], note, 0.25);
   return net;
 }
 
@@ -245,13 +251,18 @@ TEST(ExactFormula, BirthDeathChainAgreesWithTheSweep) {
 
 // A random chain of `n` states whose rows are one of a few kinds built of
 // p, q = 1 - p, r = p / 2, s = (1 - p) / 2 and numbers, valid for p in
-// [0, 1]; S0 keeps all it has, S1 starts.
+// [0, 1]; S0 keeps all it has. By the seed, S1 starts, or S1 and S2 (each
+// with all of the probability, as the propagation starts them), or none
+// (every state with an even share). A loop on S1 moves nothing.
 CNetwork RandomChain(int n, uint64_t seed) {
   CNetwork net;
   std::mt19937_64 rng(seed);
   std::vector<NodeHandle> s;
+  const int initial = static_cast<int>(seed % 3);  // states that start
   for (int k = 0; k < n; ++k)
-    s.push_back(AddState(net, k == 1 ? NODE_INITIAL : NODE_STATE, "S" + std::to_string(k)));
+    s.push_back(AddState(net, k >= 1 && k <= initial ? NODE_INITIAL : NODE_STATE,
+                         "S" + std::to_string(k)));
+  AddArc(net, s[1], s[1], 0.0, "p");
   std::uniform_int_distribution<int> pick(0, n - 1);
   const auto other = [&](int from) {
     for (;;)
