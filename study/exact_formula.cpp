@@ -437,10 +437,6 @@ struct ExactArc {
   Poly prob;
 };
 
-struct Solved {
-  std::vector<RationalFunction> values;  // per state
-};
-
 RationalFunction FromPoly(const Poly& poly) {
   auto d = std::make_unique<RationalFunction::Data>();
   fmpq_poly_get_numerator(fmpz_poly_q_numref(d->f), poly.p);
