@@ -50,7 +50,7 @@ const CliCommand kCommands[] = {
      RunSimulate},
     {"sweep",
      "FILE --vary V=FROM:TO:POINTS [--vary W=FROM:TO:POINTS] [--log] [--set U=EXPR]...\n"
-     "      --measure M [--state NAME,...] [--target NAME] [--steps N]",
+     "      --measure M [--state NAME,...] [--target NAME] [--steps N] [--exact]",
      "compute measure M of FILE's chain at every point of a range of variable V\n"
      "(2 to 10001 points; two variables up to 201 x 201, the last varying fastest;\n"
      "--log spaces them on a log scale), with U tied to them by EXPR, and print\n"
@@ -60,7 +60,10 @@ const CliCommand kCommands[] = {
      "hitting_probability or passage_time (to --target), or absorption:NAME\n"
      "(of ending in the closed class of NAME), as analyze gives them. Where the\n"
      "chain is not valid, or a value could not be had, the cell is empty and\n"
-     "reason says why",
+     "reason says why. --exact (one variable, up to 100 states; probability,\n"
+     "absorption:NAME, hitting_probability) prints instead CSV state,formula,except:\n"
+     "the measure as an exact rational function of V, and the values of V where\n"
+     "an arc's probability is 0 and the formula may not hold",
      RunSweep},
     {"trace", "FILE [--steps N] [--states NAME,...]",
      "print the probabilities of the named states (of every state by default)\n"

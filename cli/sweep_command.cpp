@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 
 #include "commands.h"
+#include "exact_formula.h"
 #include "network.h"
 #include "network_file.h"
 #include "option_settings.h"
@@ -74,8 +75,9 @@ int RunSweep(const QStringList& args) {
   const QCommandLineOption targetOption(QStringLiteral("target"), QString(),
                                         QStringLiteral("NAME"));
   const QCommandLineOption stepsOption(QStringLiteral("steps"), QString(), QStringLiteral("N"));
-  parser.addOptions(
-      {varyOption, logOption, setOption, measureOption, stateOption, targetOption, stepsOption});
+  const QCommandLineOption exactOption(QStringLiteral("exact"));
+  parser.addOptions({varyOption, logOption, setOption, measureOption, stateOption, targetOption,
+                     stepsOption, exactOption});
   int status = CLI_EXIT_OK;
   if (!ParseArguments(parser, "sweep", args, &status)) return status;
   const QStringList files = parser.positionalArguments();
@@ -135,6 +137,26 @@ int RunSweep(const QStringList& args) {
   // The steps an open leaves, as calc takes them.
   definition.steps = steps >= 0 ? steps : settings.m_iterations;
   settings.ParseVariables();
+  if (parser.isSet(exactOption)) {
+    // One line per state: its formula, and where the chain's shape changes.
+    auto exact = ExactMeasure(net, settings.m_variables, definition);
+    if (const StudyProblem* problem = std::get_if<StudyProblem>(&exact)) {
+      PrintFileError(files[0], QString::fromStdString(problem->message));
+      return CLI_EXIT_USAGE;
+    }
+    const ExactFormula& formula = std::get<ExactFormula>(exact);
+    std::string text = "state,formula,except\n";
+    for (size_t k = 0; k < formula.formulas.size(); ++k) {
+      AppendCsvField(text, formula.stateNames[k]);
+      text += ',';
+      AppendCsvField(text, formula.formulas[k]);
+      text += ',';
+      AppendCsvField(text, formula.exceptions);
+      text += '\n';
+    }
+    Print(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+    return CLI_EXIT_OK;
+  }
   auto prepared = Study::Prepare(net, settings.m_variables, definition);
   if (const StudyProblem* problem = std::get_if<StudyProblem>(&prepared)) {
     PrintFileError(files[0], QString::fromStdString(problem->message));

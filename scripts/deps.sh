@@ -14,7 +14,8 @@ packages=(cmake g++ ninja-build pkg-config qt6-base-dev qt6-svg-dev libqt6svg6
   qt6-charts-dev  # the plot of the probabilities over the steps
   xvfb qt6-qpa-plugins  # the clipboard test's second program, on a private X server
   libmuparser-dev  # the expressions that tie variables in a parameter study
-  qt6-l10n-tools qt6-tools-dev)  # lupdate, lrelease and their CMake functions: the English texts
+  qt6-l10n-tools qt6-tools-dev  # lupdate, lrelease and their CMake functions: the English texts
+  libflint-dev)  # exact rational functions: a study's formula on small chains
 if [ "${1:-}" = "--bench" ]; then
   # The analysis benchmark compares with a SciPy script (bench/analysis_vs_scipy.sh).
   packages+=(python3-scipy bc time)

@@ -7,15 +7,13 @@
 
 #include "text_values.h"
 
-namespace {
-
-// Letters, digits and '_' as muparser has them, and every byte of a
-// multi-byte UTF-8 character, so that a name in Japanese can be named.
-std::string NameCharacters() {
+std::string ExpressionNameCharacters() {
   std::string chars = "0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   for (int c = 0x80; c <= 0xFF; ++c) chars += static_cast<char>(c);
   return chars;
 }
+
+namespace {
 
 struct UnknownNames {
   std::vector<std::string> names;
@@ -58,7 +56,7 @@ std::optional<TiedExpressions::Fault> TiedExpressions::Compile(
       fromOptions.emplace_back(name, value);
   p.values.assign(p.slotCount + fromOptions.size(), 0.0);
   for (size_t k = 0; k < fromOptions.size(); ++k) p.values[p.slotCount + k] = fromOptions[k].second;
-  const std::string nameChars = NameCharacters();
+  const std::string nameChars = ExpressionNameCharacters();
 
   for (size_t e = 0; e < expressions.size(); ++e) {
     auto parser = std::make_unique<mu::Parser>();

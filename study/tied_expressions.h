@@ -11,6 +11,10 @@
 // numbers, variable names, + - * / ^ and parentheses (and muparser's own
 // functions). Each expression may name the swept variables, the variables
 // tied before it and the options' variables.
+// Letters, digits and '_' as muparser has them, and every byte of a
+// multi-byte UTF-8 character, so that a name in Japanese can be named.
+std::string ExpressionNameCharacters();
+
 class TiedExpressions {
  public:
   TiedExpressions();

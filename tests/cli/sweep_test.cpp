@@ -307,6 +307,50 @@ TEST_F(Sweep, BadInputIsRefusedWithAMessageBeforeAnythingIsComputed) {
   EXPECT_EQ(missing.out, "");
 }
 
+TEST_F(Sweep, ExactPrintsAFormulaPerStateOrRefusesWithTheReason) {
+  const QString file = Path("study.net");
+  const Result r = RunCli("sweep", {file, "--vary", "p=0:0.3:4", "--set", "q=1-p", "--measure",
+                                    "hitting_probability", "--target", "S4", "--state",
+                                    "S3,S4,W", "--exact"});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(r.err, "");
+  // W leaves 0.7 (seven tenths, as typed) to S4 and p to S0 for good.
+  const std::vector<QByteArray> rows = Lines(r.out);
+  ASSERT_EQ(rows.size(), 4u) << r.out.toStdString();
+  EXPECT_EQ(rows[0], "state,formula,except");
+  const std::vector<std::string> s3 = Fields(rows[1]);
+  ASSERT_EQ(s3.size(), 3u);
+  EXPECT_EQ(s3[0], "S3");
+  // From S3 of the walk S0..S4: (1 - r^3) / (1 - r^4) with r = q/p, reduced.
+  EXPECT_EQ(s3[1], "(p^3 - p^2 + p)/(2*p^2 - 2*p + 1)");
+  // Where an arc vanishes; quoted for the separator in it.
+  EXPECT_EQ(s3[2], "p=0; p=1");
+  EXPECT_EQ(rows[2], "S4,1,\"p=0; p=1\"");
+  EXPECT_EQ(rows[3], "W,(7)/(10*p + 7),\"p=0; p=1\"");
+
+  const struct {
+    QStringList args;
+    const char* message;
+  } cases[] = {
+      {{"--measure", "time", "--steps", "5"}, "not for time"},
+      {{"--measure", "probability"}, "more than 200; choose fewer steps"},
+      {{"--measure", "absorption:S1"}, "'S1' is not in a closed class"},
+      {{"--measure", "hitting_probability", "--target", "S4", "--set", "q=1/(1+p)"},
+       "divides by an expression of the variable"},
+      {{"--measure", "hitting_probability", "--target", "S4", "--vary", "q=0:1:3"},
+       "one swept variable"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QStringList args{file, "--vary", "p=0:1:3", "--exact"};
+    if (!c.args.contains("q=0:1:3") && !c.args.join(' ').contains("q=1/")) args << "--set" << "q=1-p";
+    const Result bad = RunCli("sweep", args + c.args);
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_TRUE(bad.err.contains(c.message)) << bad.err.toStdString();
+  }
+}
+
 TEST_F(Sweep, HelpNamesTheCommandAndItsOptions) {
   const Result r = RunCli("sweep", {"--help"});
   EXPECT_EQ(r.status, 0);
