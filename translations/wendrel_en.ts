@@ -1245,5 +1245,25 @@ Help</translation>
         <source>  遷移数 </source>
         <translation>  Transitions </translation>
     </message>
+    <message>
+        <source>前回、保存されずに終了した文書があります。復元しますか?
+
+%1
+%2 時点</source>
+        <translation>A document was not saved when Wendrel last ended. Restore it?
+
+%1
+as of %2</translation>
+    </message>
+    <message>
+        <source>復元用のｺﾋﾟｰを読み込めません。ｺﾋﾟｰは %1 に残してあります。
+%2</source>
+        <translation>The recovery copy cannot be read. It has been kept at %1.
+%2</translation>
+    </message>
+    <message>
+        <source>ｺﾋﾟｰに付随する記録が壊れています。</source>
+        <translation>The record that goes with the copy is damaged.</translation>
+    </message>
 </context>
 </TS>
