@@ -98,6 +98,7 @@ inline constexpr CommandString kCommandStrings[] = {
     {ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰの 表示/非表示\nｽﾃｰﾀｽ ﾊﾞｰの表示切り替え"},
     {ID_VIEW_ANALYSIS, "解析ﾊﾟﾈﾙの 表示/非表示\n解析ﾊﾟﾈﾙの表示切り替え"},
     {ID_VIEW_PLOT, "確率の推移の 表示/非表示\n確率の推移の表示切り替え"},
+    {ID_VIEW_STUDY, "ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨの 表示/非表示\nﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨの表示切り替え"},
     {ID_APP_ABOUT, "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報"},
     {ID_HELP_FILE, "ヘルプ\nヘルプ"},
 };
@@ -158,6 +159,7 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuItem, ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
     {kMenuItem, ID_VIEW_ANALYSIS, "解析ﾊﾟﾈﾙ(&A)"},
     {kMenuItem, ID_VIEW_PLOT, "確率の推移(&P)"},
+    {kMenuItem, ID_VIEW_STUDY, "ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨ(&R)"},
     {kMenuPopup, 0, kMenuHelp},
     {kMenuItem, ID_APP_ABOUT, "Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
 };
