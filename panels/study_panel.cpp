@@ -599,7 +599,6 @@ void CStudyPanel::ShowCurves() {
     } else {
       auto* a = new QValueAxis;
       a->setLabelFormat(QStringLiteral("%g"));
-      a->applyNiceNumbers();
       axis = a;
     }
     axis->setTitleText(title);
