@@ -63,6 +63,8 @@ QString CannotSave(const QString& reason) {
 
 // A field marked as wrong keeps its look otherwise: only a red frame.
 constexpr const char* kMarkedStyle = "border: 2px solid #d00000;";
+// Curves of at most this many points show each as a dot.
+constexpr size_t kDottedPoints = 201;
 
 // The chart's view: a double-click goes to the panel.
 class StudyChartView : public QChartView {
@@ -633,6 +635,8 @@ void CStudyPanel::ShowCurves() {
     bool first = true;
     const auto close = [&] {
       if (!run) return;
+      // A lone valued point between gaps would not show as a line.
+      if (run->count() == 1) run->setPointsVisible(true);
       add(run, first);
       first = false;
       run = nullptr;
@@ -648,8 +652,8 @@ void CStudyPanel::ShowCurves() {
         run = new QLineSeries;
         run->setName(QString::fromStdString(names[c]));
         run->setPen(pen);
-        // A lone valued point between gaps would not show as a line.
-        run->setPointsVisible(true);
+        // Dots at the points while they are few enough to tell apart.
+        run->setPointsVisible(points.size() <= kDottedPoints);
         run->setMarkerSize(3);
         connect(run, &QLineSeries::hovered, this, [this](const QPointF&, bool state) {
           if (!state) return;

@@ -159,7 +159,7 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuItem, ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"},
     {kMenuItem, ID_VIEW_ANALYSIS, "解析ﾊﾟﾈﾙ(&A)"},
     {kMenuItem, ID_VIEW_PLOT, "確率の推移(&P)"},
-    {kMenuItem, ID_VIEW_STUDY, "ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨ(&R)"},
+    {kMenuItem, ID_VIEW_STUDY, "ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨ(&Y)"},
     {kMenuPopup, 0, kMenuHelp},
     {kMenuItem, ID_APP_ABOUT, "Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)..."},
 };
