@@ -201,7 +201,7 @@ void CStudyPanel::BuildWidgets() {
   m_tied = new QPlainTextEdit(body);
   m_tied->setObjectName(QStringLiteral("studyTied"));
   m_tied->setTabChangesFocus(true);
-  m_tied->setFixedHeight(m_tied->fontMetrics().height() * 3 + 10);
+  m_tied->setFixedHeight(m_tied->fontMetrics().height() * 2 + 10);
   layout->addWidget(m_tied);
   connect(m_tied, &QPlainTextEdit::textChanged, this, &CStudyPanel::Invalidate);
 
@@ -267,7 +267,8 @@ void CStudyPanel::BuildWidgets() {
     Invalidate();
   });
 
-  auto* viewRow = new QHBoxLayout;
+  // How the points are shown, and the run's button, beside the measure.
+  QHBoxLayout* viewRow = measureRow;
   m_logAxes = new QCheckBox(Text(study_text::kLogAxes), body);
   m_logAxes->setObjectName(QStringLiteral("studyLogAxes"));
   viewRow->addWidget(m_logAxes);
@@ -275,12 +276,10 @@ void CStudyPanel::BuildWidgets() {
   m_shownState = new QComboBox(body);
   m_shownState->setObjectName(QStringLiteral("studyShownState"));
   viewRow->addWidget(m_shownState);
-  viewRow->addStretch(1);
   m_cancel = new QPushButton(Text(study_text::kCancel), body);
   m_cancel->setObjectName(QStringLiteral("studyCancel"));
   m_cancel->setEnabled(false);
   viewRow->addWidget(m_cancel);
-  layout->addLayout(viewRow);
   // Showing differently needs no new run.
   connect(m_logAxes, &QCheckBox::toggled, this, &CStudyPanel::ShowResults);
   connect(m_shownState, &QComboBox::currentIndexChanged, this, [this] {
