@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kMargin = 6;
 constexpr int kScaleWidth = 16;
-constexpr int kScaleRoom = 90;  // the scale and its labels
+constexpr int kScaleRoom = 90;   // the scale and its labels
 constexpr int kBottomRoom = 40;  // the x-axis' labels and name
 constexpr int kLeftRoom = 70;    // the y-axis' labels and name
 
@@ -104,15 +104,16 @@ void CStudyHeatMap::Paint(QPainter& painter, QRect area) const {
                    Number(m_xs.front()));
   painter.drawText(QRect(cells.right() - 40, cells.bottom() + 2, 80, fm.height()), Qt::AlignCenter,
                    Number(m_xs.back()));
-  painter.drawText(QRect(cells.left(), cells.bottom() + 2 + fm.height(), cells.width(), fm.height()),
-                   Qt::AlignCenter, m_xName);
+  painter.drawText(
+      QRect(cells.left(), cells.bottom() + 2 + fm.height(), cells.width(), fm.height()),
+      Qt::AlignCenter, m_xName);
   painter.drawText(QRect(area.left(), cells.bottom() - fm.height(), kLeftRoom - 4, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, Number(m_ys.front()));
   painter.drawText(QRect(area.left(), cells.top(), kLeftRoom - 4, fm.height()),
                    Qt::AlignRight | Qt::AlignVCenter, Number(m_ys.back()));
-  painter.drawText(QRect(area.left(), cells.center().y() - fm.height() / 2, kLeftRoom - 4,
-                         fm.height()),
-                   Qt::AlignRight | Qt::AlignVCenter, m_yName);
+  painter.drawText(
+      QRect(area.left(), cells.center().y() - fm.height() / 2, kLeftRoom - 4, fm.height()),
+      Qt::AlignRight | Qt::AlignVCenter, m_yName);
   // The colour scale: highest at the top.
   const QRect scale(cells.right() + 12, cells.top(), kScaleWidth, cells.height());
   for (int y = 0; y < scale.height(); ++y) {
@@ -122,8 +123,9 @@ void CStudyHeatMap::Paint(QPainter& painter, QRect area) const {
   }
   painter.setPen(Qt::black);
   painter.drawRect(scale.adjusted(0, 0, -1, -1));
-  painter.drawText(QRect(scale.right() + 4, scale.top(), kScaleRoom - kScaleWidth - 16, fm.height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, Number(m_highest));
+  painter.drawText(
+      QRect(scale.right() + 4, scale.top(), kScaleRoom - kScaleWidth - 16, fm.height()),
+      Qt::AlignLeft | Qt::AlignVCenter, Number(m_highest));
   painter.drawText(QRect(scale.right() + 4, scale.bottom() - fm.height(),
                          kScaleRoom - kScaleWidth - 16, fm.height()),
                    Qt::AlignLeft | Qt::AlignVCenter, Number(m_lowest));
@@ -182,10 +184,10 @@ void CStudyHeatMap::mouseMoveEvent(QMouseEvent* event) {
   }
   const size_t h = m_ys.size();
   const std::optional<double>& v = m_values[static_cast<size_t>(point)];
-  const QString text = QStringLiteral("%1 = %2\n%3 = %4\n%5")
-                           .arg(m_xName, Number(m_xs[static_cast<size_t>(point) / h]), m_yName,
-                                Number(m_ys[static_cast<size_t>(point) % h]),
-                                v ? Number(*v) : QStringLiteral("-"));
+  const QString text =
+      QStringLiteral("%1 = %2\n%3 = %4\n%5")
+          .arg(m_xName, Number(m_xs[static_cast<size_t>(point) / h]), m_yName,
+               Number(m_ys[static_cast<size_t>(point) % h]), v ? Number(*v) : QStringLiteral("-"));
   QToolTip::showText(event->globalPosition().toPoint(), text, this);
 }
 

@@ -32,8 +32,8 @@
 #include <QStackedWidget>
 #include <QSvgGenerator>
 #include <QToolTip>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include "analysis_table_model.h"
 #include "file_access.h"
@@ -63,6 +63,8 @@ QString CannotSave(const QString& reason) {
 
 // A field marked as wrong keeps its look otherwise: only a red frame.
 constexpr const char* kMarkedStyle = "border: 2px solid #d00000;";
+// The pause in typing the expressions after which they are read.
+constexpr int kTypingPause = 400;
 // Curves of at most this many points show each as a dot.
 constexpr size_t kDottedPoints = 201;
 
@@ -84,14 +86,22 @@ class StudyChartView : public QChartView {
 
 const char* MeasureText(StudyMeasure m) {
   switch (m) {
-    case StudyMeasure::Probability: return study_text::kMeasureProbability;
-    case StudyMeasure::Time: return study_text::kMeasureTime;
-    case StudyMeasure::Stationary: return study_text::kMeasureStationary;
-    case StudyMeasure::Limit: return study_text::kMeasureLimit;
-    case StudyMeasure::Absorption: return study_text::kMeasureAbsorption;
-    case StudyMeasure::StepsToAbsorption: return study_text::kMeasureSteps;
-    case StudyMeasure::HittingProbability: return study_text::kMeasureHitting;
-    case StudyMeasure::PassageTime: return study_text::kMeasurePassage;
+    case StudyMeasure::Probability:
+      return study_text::kMeasureProbability;
+    case StudyMeasure::Time:
+      return study_text::kMeasureTime;
+    case StudyMeasure::Stationary:
+      return study_text::kMeasureStationary;
+    case StudyMeasure::Limit:
+      return study_text::kMeasureLimit;
+    case StudyMeasure::Absorption:
+      return study_text::kMeasureAbsorption;
+    case StudyMeasure::StepsToAbsorption:
+      return study_text::kMeasureSteps;
+    case StudyMeasure::HittingProbability:
+      return study_text::kMeasureHitting;
+    case StudyMeasure::PassageTime:
+      return study_text::kMeasurePassage;
   }
   return "";
 }
@@ -102,7 +112,9 @@ std::string WithValue(const std::string& text, const std::string& name, double v
   const std::string number = NumberText(value);
   size_t pos = 0;
   while (pos < text.size()) {
-    const auto space = [&](size_t i) { return i < text.size() && std::isspace(static_cast<unsigned char>(text[i])); };
+    const auto space = [&](size_t i) {
+      return i < text.size() && std::isspace(static_cast<unsigned char>(text[i]));
+    };
     while (space(pos)) ++pos;
     const size_t nameStart = pos;
     while (pos < text.size() && !space(pos)) ++pos;
@@ -122,9 +134,9 @@ std::string WithValue(const std::string& text, const std::string& name, double v
 
 const std::vector<StudyMeasure>& CStudyPanel::Measures() {
   static const std::vector<StudyMeasure> measures = {
-      StudyMeasure::Probability,       StudyMeasure::Time,
-      StudyMeasure::Stationary,        StudyMeasure::Limit,
-      StudyMeasure::Absorption,        StudyMeasure::StepsToAbsorption,
+      StudyMeasure::Probability,        StudyMeasure::Time,
+      StudyMeasure::Stationary,         StudyMeasure::Limit,
+      StudyMeasure::Absorption,         StudyMeasure::StepsToAbsorption,
       StudyMeasure::HittingProbability, StudyMeasure::PassageTime};
   return measures;
 }
@@ -203,7 +215,12 @@ void CStudyPanel::BuildWidgets() {
   m_tied->setTabChangesFocus(true);
   m_tied->setFixedHeight(m_tied->fontMetrics().height() * 2 + 10);
   layout->addWidget(m_tied);
-  connect(m_tied, &QPlainTextEdit::textChanged, this, &CStudyPanel::Invalidate);
+  m_typing.setSingleShot(true);
+  m_typing.setInterval(kTypingPause);
+  connect(&m_typing, &QTimer::timeout, this, &CStudyPanel::Invalidate);
+  connect(m_tied, &QPlainTextEdit::textChanged, this, [this] {
+    if (!m_filling) m_typing.start();
+  });
 
   auto* measureRow = new QHBoxLayout;
   measureRow->addWidget(new QLabel(Text(study_text::kMeasure), body));
@@ -404,6 +421,7 @@ void CStudyPanel::StopRun() {
 
 void CStudyPanel::Invalidate() {
   if (m_filling) return;
+  m_typing.stop();
   m_stale = true;
   m_stopped = false;
   m_job.Cancel();
@@ -443,7 +461,8 @@ std::optional<StudyDefinition> CStudyPanel::ReadDefinition(Fault* fault) const {
       *fault = {{m_tied}, Text(study_text::kBadTiedLine).arg(line.trimmed())};
       return std::nullopt;
     }
-    d.tied.push_back({line.left(eq).trimmed().toStdString(), line.mid(eq + 1).trimmed().toStdString()});
+    d.tied.push_back(
+        {line.left(eq).trimmed().toStdString(), line.mid(eq + 1).trimmed().toStdString()});
   }
   d.measure = Measures()[static_cast<size_t>(std::max(m_measure->currentIndex(), 0))];
   for (const QString& name : m_states->text().split(QLatin1Char(',')))
@@ -462,11 +481,16 @@ std::vector<QWidget*> CStudyPanel::FieldsOf(const StudyProblem& problem) const {
       const RangeRow& r = m_range[std::clamp(problem.index, 0, 1)];
       return {r.variable, r.from, r.to, r.points};
     }
-    case StudyProblem::Tied: return {m_tied};
-    case StudyProblem::Measure: return {m_measure, m_target};
-    case StudyProblem::States: return {m_states};
-    case StudyProblem::Target: return {m_target};
-    case StudyProblem::Steps: return {m_steps};
+    case StudyProblem::Tied:
+      return {m_tied};
+    case StudyProblem::Measure:
+      return {m_measure, m_target};
+    case StudyProblem::States:
+      return {m_states};
+    case StudyProblem::Target:
+      return {m_target};
+    case StudyProblem::Steps:
+      return {m_steps};
   }
   return {};
 }
@@ -656,8 +680,7 @@ void CStudyPanel::ShowCurves() {
         run->setMarkerSize(3);
         connect(run, &QLineSeries::hovered, this, [this](const QPointF&, bool state) {
           if (!state) return;
-          const int64_t point =
-              PointAtChartPosition(m_view->mapFromGlobal(QCursor::pos()));
+          const int64_t point = PointAtChartPosition(m_view->mapFromGlobal(QCursor::pos()));
           if (point >= 0) QToolTip::showText(QCursor::pos(), PointText(point), m_view);
         });
       }
@@ -670,7 +693,8 @@ void CStudyPanel::ShowCurves() {
   if (current >= xLow && current <= xHigh && (!logX || current > 0)) {
     auto* marker = new QLineSeries;
     marker->setObjectName(QStringLiteral("studyCurrentValue"));
-    marker->setName(QStringLiteral("%1 = %2").arg(QString::fromStdString(variable), FormatNumber(current)));
+    marker->setName(
+        QStringLiteral("%1 = %2").arg(QString::fromStdString(variable), FormatNumber(current)));
     marker->setPen(QPen(Qt::darkGray, 1.5, Qt::DashLine));
     marker->append(current, yLow);
     marker->append(current, yHigh);
@@ -684,7 +708,8 @@ void CStudyPanel::ShowHeatMap() {
     return;
   }
   const StudyDefinition& d = m_shownStudy->Definition();
-  const size_t nx = static_cast<size_t>(d.ranges[0].points), ny = static_cast<size_t>(d.ranges[1].points);
+  const size_t nx = static_cast<size_t>(d.ranges[0].points),
+               ny = static_cast<size_t>(d.ranges[1].points);
   std::vector<double> xs(nx), ys(ny);
   const std::vector<StudyPoint>& points = *m_points;
   for (size_t i = 0; i < nx; ++i) xs[i] = points[i * ny].variables[0];
@@ -693,10 +718,10 @@ void CStudyPanel::ShowHeatMap() {
   std::vector<std::optional<double>> values(points.size());
   for (size_t i = 0; i < points.size(); ++i)
     if (column < points[i].values.size()) values[i] = points[i].values[column];
-  m_heatMap->SetData(QString::fromStdString(d.ranges[0].variable),
-                     QString::fromStdString(d.ranges[1].variable), std::move(xs), std::move(ys),
-                     std::move(values),
-                     QPointF(CurrentValue(d.ranges[0].variable), CurrentValue(d.ranges[1].variable)));
+  m_heatMap->SetData(
+      QString::fromStdString(d.ranges[0].variable), QString::fromStdString(d.ranges[1].variable),
+      std::move(xs), std::move(ys), std::move(values),
+      QPointF(CurrentValue(d.ranges[0].variable), CurrentValue(d.ranges[1].variable)));
 }
 
 int64_t CStudyPanel::PointAtChartPosition(QPointF pos) const {
@@ -727,8 +752,8 @@ QString CStudyPanel::PointText(int64_t point) const {
   QStringList lines;
   const std::vector<StudyRange>& ranges = m_shownStudy->Definition().ranges;
   for (size_t k = 0; k < ranges.size(); ++k)
-    lines << Text(study_text::kPointTip).arg(QString::fromStdString(ranges[k].variable),
-                                             FormatNumber(p.variables[k]));
+    lines << Text(study_text::kPointTip)
+                 .arg(QString::fromStdString(ranges[k].variable), FormatNumber(p.variables[k]));
   const std::vector<std::string>& names = m_shownStudy->StateNames();
   for (size_t c = 0; c < names.size(); ++c)
     lines << Text(study_text::kPointTip)
@@ -828,10 +853,9 @@ QMenu* CStudyPanel::CreateContextMenu(QWidget* parent) {
     CPlotImageSizeDialog dialog(m_pictures->size(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QSize size = dialog.ChosenSize();
-    SaveWithPrompt(Text(plot_text::kPngFilter), QStringLiteral("png"),
-                   [this, size](const QString& path, QString* error) {
-                     return SavePng(path, size, error);
-                   });
+    SaveWithPrompt(
+        Text(plot_text::kPngFilter), QStringLiteral("png"),
+        [this, size](const QString& path, QString* error) { return SavePng(path, size, error); });
   });
   add(plot_text::kSaveSvg, [this] {
     SaveWithPrompt(Text(plot_text::kSvgFilter), QStringLiteral("svg"),

@@ -72,7 +72,9 @@ class CStudyPanel : public QDockWidget {
   // whether they are those of the document and the controls as they are.
   const Study* ShownStudy() const { return m_shownStudy.get(); }
   const std::vector<StudyPoint>* Points() const { return m_points.get(); }
-  bool IsCurrent() const { return !m_stale && !m_job.IsRunning() && !m_refreshTimer.isActive(); }
+  bool IsCurrent() const {
+    return !m_stale && !m_job.IsRunning() && !m_refreshTimer.isActive() && !m_typing.isActive();
+  }
   bool IsComputing() const { return m_job.IsRunning(); }
   // Stops the run under way (Esc, the button): what was shown stays, marked
   // as stale, until the next change.
@@ -147,6 +149,9 @@ class CStudyPanel : public QDockWidget {
   CWendrelDoc& m_doc;
   CBackgroundJob m_job;
   QTimer m_refreshTimer;  // gathers the signals of one change into one run
+  // Typing in the expressions: a pause first, so that the half-written
+  // line is not marked as wrong at every key.
+  QTimer m_typing;
   bool m_stale = true;
   bool m_stopped = false;
   bool m_filling = false;  // the lists are being refilled: no refresh

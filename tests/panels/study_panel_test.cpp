@@ -131,7 +131,8 @@ class StudyPanelTest : public ::testing::Test, public IDocumentHost {
   }
   QLineSeries* Marker() const {
     for (QAbstractSeries* s : panel->Chart()->series())
-      if (s->objectName() == QStringLiteral("studyCurrentValue")) return static_cast<QLineSeries*>(s);
+      if (s->objectName() == QStringLiteral("studyCurrentValue"))
+        return static_cast<QLineSeries*>(s);
     return nullptr;
   }
   QByteArray CliSweep(const QStringList& study) {
@@ -164,16 +165,32 @@ TEST_F(StudyPanelTest, TheDocksNumbersAndCsvAreTheCommandLineSweeps) {
     QStringList cli;
   };
   const Case cases[] = {
-      {"0", "1.2", 13, StudyMeasure::Probability, "",
+      {"0",
+       "1.2",
+       13,
+       StudyMeasure::Probability,
+       "",
        {"--vary", "p=0:1.2:13", "--set", "r=1-p", "--set", "q=1-p", "--measure", "probability",
         "--steps", "7"}},
-      {"0.05", "0.95", 19, StudyMeasure::HittingProbability, "X",
+      {"0.05",
+       "0.95",
+       19,
+       StudyMeasure::HittingProbability,
+       "X",
        {"--vary", "p=0.05:0.95:19", "--set", "r=1-p", "--set", "q=1-p", "--measure",
         "hitting_probability", "--target", "X"}},
-      {"0.05", "0.95", 7, StudyMeasure::PassageTime, "W",
-       {"--vary", "p=0.05:0.95:7", "--set", "r=1-p", "--set", "q=1-p", "--measure",
-        "passage_time", "--target", "W"}},
-      {"0.1", "1", 10, StudyMeasure::Absorption, "X",
+      {"0.05",
+       "0.95",
+       7,
+       StudyMeasure::PassageTime,
+       "W",
+       {"--vary", "p=0.05:0.95:7", "--set", "r=1-p", "--set", "q=1-p", "--measure", "passage_time",
+        "--target", "W"}},
+      {"0.1",
+       "1",
+       10,
+       StudyMeasure::Absorption,
+       "X",
        {"--vary", "p=0.1:1:10", "--set", "r=1-p", "--set", "q=1-p", "--measure", "absorption:X"}},
   };
   for (const Case& c : cases) {
@@ -265,7 +282,8 @@ TEST_F(StudyPanelTest, PointsWithoutValueBreakTheCurves) {
     invalid += inside;
   }
   EXPECT_EQ(invalid, 7);
-  EXPECT_TRUE(panel->StatusText().contains(QStringLiteral("7"))) << panel->StatusText().toStdString();
+  EXPECT_TRUE(panel->StatusText().contains(QStringLiteral("7")))
+      << panel->StatusText().toStdString();
   // The CSV has the empty cells and reasons the sweep writes.
   EXPECT_EQ(panel->CsvBytes().toStdString(),
             CliSweep({"--vary", "p=0:0.9:10", "--set", "r=1-p+0.1-(p-0.5)^2", "--set", "q=1-p",
@@ -330,20 +348,33 @@ TEST_F(StudyPanelTest, BadInputMarksTheFieldAndComputesNothing) {
   const Case cases[] = {
       {"not a number", [&] { Type(panel->FromEdit(0), QStringLiteral("abc")); },
        [&] { return std::vector<QWidget*>{panel->FromEdit(0)}; }},
-      {"from above to", [&] { Type(panel->FromEdit(0), QStringLiteral("0.9")); Type(panel->ToEdit(0), QStringLiteral("0.1")); },
+      {"from above to",
+       [&] {
+         Type(panel->FromEdit(0), QStringLiteral("0.9"));
+         Type(panel->ToEdit(0), QStringLiteral("0.1"));
+       },
        rangeRow},
       {"no points", [&] { panel->PointsBox(0)->setValue(0); }, rangeRow},
       {"unknown name", [&] { panel->TiedEdit()->setPlainText(QStringLiteral("q = 1 - zz")); },
        [&] { return std::vector<QWidget*>{panel->TiedEdit()}; }},
-      {"division by zero", [&] { panel->TiedEdit()->setPlainText(QStringLiteral("q = 1 / (p - p)")); },
+      {"division by zero",
+       [&] { panel->TiedEdit()->setPlainText(QStringLiteral("q = 1 / (p - p)")); },
        [&] { return std::vector<QWidget*>{panel->TiedEdit()}; }},
       {"not an assignment", [&] { panel->TiedEdit()->setPlainText(QStringLiteral("q 1 - p")); },
        [&] { return std::vector<QWidget*>{panel->TiedEdit()}; }},
       {"no such state", [&] { Type(panel->StatesEdit(), QStringLiteral("S, nowhere")); },
        [&] { return std::vector<QWidget*>{panel->StatesEdit()}; }},
-      {"no target", [&] { panel->SetMeasure(StudyMeasure::HittingProbability); Type(panel->TargetEdit(), QString()); },
+      {"no target",
+       [&] {
+         panel->SetMeasure(StudyMeasure::HittingProbability);
+         Type(panel->TargetEdit(), QString());
+       },
        [&] { return std::vector<QWidget*>{panel->TargetEdit()}; }},
-      {"no such target", [&] { panel->SetMeasure(StudyMeasure::PassageTime); Type(panel->TargetEdit(), QStringLiteral("Y")); },
+      {"no such target",
+       [&] {
+         panel->SetMeasure(StudyMeasure::PassageTime);
+         Type(panel->TargetEdit(), QStringLiteral("Y"));
+       },
        [&] { return std::vector<QWidget*>{panel->TargetEdit()}; }},
   };
   for (const Case& c : cases) {
@@ -354,8 +385,10 @@ TEST_F(StudyPanelTest, BadInputMarksTheFieldAndComputesNothing) {
     const std::vector<QWidget*> want = c.fields();
     for (QWidget* w : want) {
       EXPECT_NE(std::find(panel->MarkedFields().begin(), panel->MarkedFields().end(), w),
-                panel->MarkedFields().end()) << w->objectName().toStdString();
-      EXPECT_TRUE(w->styleSheet().contains(QStringLiteral("border"))) << w->objectName().toStdString();
+                panel->MarkedFields().end())
+          << w->objectName().toStdString();
+      EXPECT_TRUE(w->styleSheet().contains(QStringLiteral("border")))
+          << w->objectName().toStdString();
     }
     EXPECT_FALSE(panel->IsComputing());
     EXPECT_EQ(panel->Points(), nullptr);
@@ -373,6 +406,13 @@ TEST_F(StudyPanelTest, BadInputMarksTheFieldAndComputesNothing) {
     EXPECT_TRUE(panel->MarkedFields().empty());
     for (QWidget* w : want) EXPECT_TRUE(w->styleSheet().isEmpty());
   }
+  // A line half typed is not marked at once: only after a pause in typing.
+  QTest::keyClicks(panel->TiedEdit(), QStringLiteral("\nr = 1 -"));
+  for (int i = 0; i < 10; ++i) QApplication::processEvents();
+  EXPECT_TRUE(panel->MarkedFields().empty());
+  EXPECT_FALSE(panel->IsCurrent());
+  ASSERT_TRUE(Await([&] { return !panel->MarkedFields().empty(); }));
+  EXPECT_EQ(panel->MarkedFields(), std::vector<QWidget*>{panel->TiedEdit()});
 }
 
 // A ring of `n` states, each moving on with p and back with q: long to
@@ -382,7 +422,8 @@ class StudyPanelRunTest : public StudyPanelTest {
   void BuildRing(int n) {
     ring.clear();
     for (int i = 0; i < n; ++i)
-      ring.push_back(State(("R" + std::to_string(i)).c_str(), {40 + 10 * (i % 50), 40 + 10 * (i / 50)}, i == 0));
+      ring.push_back(State(("R" + std::to_string(i)).c_str(),
+                           {40 + 10 * (i % 50), 40 + 10 * (i / 50)}, i == 0));
     for (int i = 0; i < n; ++i) {
       Arc(ring[static_cast<size_t>(i)], ring[static_cast<size_t>((i + 1) % n)], "p");
       Arc(ring[static_cast<size_t>(i)], ring[static_cast<size_t>((i + n - 1) % n)], "q");
