@@ -407,7 +407,10 @@ TEST_F(StudyPanelTest, BadInputMarksTheFieldAndComputesNothing) {
     for (QWidget* w : want) EXPECT_TRUE(w->styleSheet().isEmpty());
   }
   // A line half typed is not marked at once: only after a pause in typing.
-  QTest::keyClicks(panel->TiedEdit(), QStringLiteral("\nr = 1 -"));
+  panel->TiedEdit()->setFocus();
+  panel->TiedEdit()->moveCursor(QTextCursor::End);
+  QTest::keyClick(panel->TiedEdit(), Qt::Key_Return);
+  QTest::keyClicks(panel->TiedEdit(), QStringLiteral("r = 1 -"));
   for (int i = 0; i < 10; ++i) QApplication::processEvents();
   EXPECT_TRUE(panel->MarkedFields().empty());
   EXPECT_FALSE(panel->IsCurrent());
