@@ -24,6 +24,7 @@
 #include "frame_resources.h"
 #include "keyboard_indicators.h"
 #include "plot_panel.h"
+#include "study_panel.h"
 #include "texts_app.h"
 #include "ui_text.h"
 #include "wendrel_doc.h"
@@ -138,6 +139,7 @@ CMainFrame::~CMainFrame() {
   // frame's own members are gone: they must not call back into it then.
   m_analysisPanel->disconnect(this);
   m_plotPanel->disconnect(this);
+  m_studyPanel->disconnect(this);
 }
 
 QAction* CMainFrame::GetAction(int id) const {
@@ -281,6 +283,11 @@ void CMainFrame::CreatePanels() {
   addDockWidget(Qt::BottomDockWidgetArea, m_plotPanel);
   m_plotPanel->hide();
   connect(m_plotPanel, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
+  // Nor does the study while hidden.
+  m_studyPanel = new CStudyPanel(m_doc, this);
+  addDockWidget(Qt::BottomDockWidgetArea, m_studyPanel);
+  m_studyPanel->hide();
+  connect(m_studyPanel, &QDockWidget::visibilityChanged, this, &CMainFrame::UpdateCommandUI);
 }
 
 void CMainFrame::ShowMessageText(const QString& text) {
@@ -397,6 +404,9 @@ bool CMainFrame::OnCommand(int id) {
     case ID_VIEW_PLOT:
       m_plotPanel->setVisible(m_plotPanel->isHidden());
       return true;
+    case ID_VIEW_STUDY:
+      m_studyPanel->setVisible(m_studyPanel->isHidden());
+      return true;
     default:
       return false;
   }
@@ -415,6 +425,9 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
       return true;
     case ID_VIEW_PLOT:
       ui.checked = !m_plotPanel->isHidden();
+      return true;
+    case ID_VIEW_STUDY:
+      ui.checked = !m_studyPanel->isHidden();
       return true;
     default:
       return false;
@@ -443,10 +456,11 @@ bool CMainFrame::TranslateAccelerator(QObject* receiver, const QKeyEvent& key) {
 
 bool CMainFrame::StopRuns() {
   const bool any = m_doc.IsComputing() || m_plotPanel->IsComputing() ||
-                   m_analysisPanel->Runner().IsRunning();
+                   m_analysisPanel->Runner().IsRunning() || m_studyPanel->IsComputing();
   m_doc.CancelComputation();
   m_plotPanel->StopRun();
   m_analysisPanel->StopRun();
+  m_studyPanel->StopRun();
   return any;
 }
 
@@ -459,8 +473,9 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       UpdateIndicators();
       if (event->type() != QEvent::KeyPress) break;
       auto& key = static_cast<QKeyEvent&>(*event);
-      // Esc stops every computation under way: the labels', the plot's
-      // and the analysis'; each keeps what it shows, marked as stale.
+      // Esc stops every computation under way: the labels', the plot's,
+      // the analysis' and the study's; each keeps what it shows, marked as
+      // stale.
       if (key.key() == Qt::Key_Escape && key.modifiers() == Qt::NoModifier && StopRuns())
         return true;
       if (TranslateAccelerator(watched, key)) return true;

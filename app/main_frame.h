@@ -13,6 +13,7 @@
 
 class CAnalysisPanel;
 class CPlotPanel;
+class CStudyPanel;
 class CWendrelDoc;
 class CWendrelView;
 class QAction;
@@ -39,6 +40,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   QToolBar* GetToolBar() const { return m_toolBar; }
   CAnalysisPanel* GetAnalysisPanel() const { return m_analysisPanel; }
   CPlotPanel* GetPlotPanel() const { return m_plotPanel; }
+  CStudyPanel* GetStudyPanel() const { return m_studyPanel; }
   // The action of a command; null for a command on no menu and no button.
   QAction* GetAction(int id) const;
   QMenu* GetMenu(int index) const;
@@ -105,6 +107,7 @@ class CMainFrame : public QMainWindow, public IDocumentHost, public CCmdTarget {
   QToolBar* m_toolBar = nullptr;
   CAnalysisPanel* m_analysisPanel = nullptr;
   CPlotPanel* m_plotPanel = nullptr;
+  CStudyPanel* m_studyPanel = nullptr;
   CCommandRouter m_router;
   std::map<int, QAction*> m_actions;
   QList<QAction*> m_recentActions;

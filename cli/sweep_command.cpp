@@ -13,6 +13,7 @@
 #include "network_file.h"
 #include "option_settings.h"
 #include "study.h"
+#include "study_csv.h"
 #include "text_values.h"
 
 namespace {
@@ -42,22 +43,6 @@ bool ParseTied(const QString& text, TiedVariable& tied) {
   tied.variable = text.left(eq).toStdString();
   tied.expression = text.mid(eq + 1).toStdString();
   return true;
-}
-
-void AppendRow(QByteArray& out, const StudyPoint& p) {
-  std::string line;
-  for (size_t k = 0; k < p.variables.size(); ++k) {
-    if (k) line += ',';
-    AppendNumber(line, p.variables[k]);
-  }
-  for (const std::optional<double>& v : p.values) {
-    line += ',';
-    if (v) AppendNumber(line, *v);
-  }
-  line += ',';
-  AppendCsvField(line, p.reason);
-  line += '\n';
-  out.append(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 }  // namespace
@@ -167,19 +152,12 @@ int RunSweep(const QStringList& args) {
 
   // Computed before anything is written: no half table on the output.
   const std::optional<std::vector<StudyPoint>> points = study.Run();
-  std::string header;
-  for (size_t k = 0; k < definition.ranges.size(); ++k) {
-    if (k) header += ',';
-    AppendCsvField(header, definition.ranges[k].variable);
-  }
-  for (const std::string& name : study.StateNames()) {
-    header += ',';
-    AppendCsvField(header, name);
-  }
-  header += ",reason\n";
+  const std::string header = StudyCsvHeader(study);
   QByteArray out(header.data(), static_cast<qsizetype>(header.size()));
   for (const StudyPoint& p : *points) {
-    AppendRow(out, p);
+    std::string row;
+    AppendStudyCsvRow(row, p);
+    out.append(row.data(), static_cast<qsizetype>(row.size()));
     PrintWhenFull(out);
   }
   Print(out);

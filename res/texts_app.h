@@ -129,6 +129,7 @@ inline constexpr CommandString kCommandStrings[] = {
      QT_TRANSLATE_NOOP("Wendrel", "解析ﾊﾟﾈﾙの 表示/非表示\n解析ﾊﾟﾈﾙの表示切り替え")},
     {ID_VIEW_PLOT,
      QT_TRANSLATE_NOOP("Wendrel", "確率の推移の 表示/非表示\n確率の推移の表示切り替え")},
+    {ID_VIEW_STUDY, QT_TRANSLATE_NOOP("Wendrel", "ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨの 表示/非表示\nﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨの表示切り替え")},
     {ID_APP_ABOUT,
      QT_TRANSLATE_NOOP("Wendrel", "ﾌﾟﾛｸﾞﾗﾑの情報、ﾊﾞｰｼﾞｮﾝそして著作権を表示\nﾊﾞｰｼﾞｮﾝ情報")},
     {ID_HELP_FILE, QT_TRANSLATE_NOOP("Wendrel", "ヘルプ\nヘルプ")},
@@ -190,6 +191,7 @@ inline constexpr MenuEntry kMainMenu[] = {
     {kMenuItem, ID_VIEW_STATUS_BAR, QT_TRANSLATE_NOOP("Wendrel", "ｽﾃｰﾀｽ ﾊﾞｰ(&S)")},
     {kMenuItem, ID_VIEW_ANALYSIS, QT_TRANSLATE_NOOP("Wendrel", "解析ﾊﾟﾈﾙ(&A)")},
     {kMenuItem, ID_VIEW_PLOT, QT_TRANSLATE_NOOP("Wendrel", "確率の推移(&P)")},
+    {kMenuItem, ID_VIEW_STUDY, QT_TRANSLATE_NOOP("Wendrel", "ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨ(&Y)")},
     {kMenuPopup, 0, kMenuHelp},
     {kMenuItem, ID_APP_ABOUT, QT_TRANSLATE_NOOP("Wendrel", "Wendrel のﾊﾞｰｼﾞｮﾝ情報(&A)...")},
 };

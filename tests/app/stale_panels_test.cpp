@@ -6,6 +6,9 @@
 #include <QChart>
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QTableView>
@@ -20,9 +23,11 @@
 #include "network_file.h"
 #include "plot_chart.h"
 #include "plot_panel.h"
+#include "study_panel.h"
 #include "texts_app.h"
 #include "texts_panels.h"
 #include "texts_plot.h"
+#include "texts_study.h"
 #include "wendrel_doc.h"
 #include "wendrel_view.h"
 
@@ -229,3 +234,60 @@ TEST_F(StalePanelsTest, EscStopsEveryRunAndMarksWhatStaysAsStale) {
 }
 
 }  // namespace
+
+// The study dock: hidden until the View menu shows it, computing nothing
+// meanwhile; Esc in the drawing stops its run as it stops the others'.
+TEST_F(StalePanelsTest, TheStudyDockComesFromTheViewMenuAndEscStopsItsRun) {
+  CMainFrame& frame = Start();
+  CStudyPanel* study = frame.GetStudyPanel();
+  ASSERT_TRUE(study);
+  {
+    CDocumentContents contents;
+    contents.settings.m_variablesText = "p 0.5 q 0.5";
+    contents.settings.ParseVariables();
+    CNetwork& net = contents.net;
+    std::vector<NodeHandle> nodes;
+    for (int i = 0; i < 30; ++i) {
+      CNetNode n;
+      n.m_kind = i == 0 ? NODE_INITIAL : NODE_STATE;
+      n.m_name = "n" + std::to_string(i);
+      n.m_pos = {20 + i * 20, 20};
+      nodes.push_back(net.AddNode(n));
+    }
+    for (int i = 0; i < 30; ++i)
+      for (const char* var : {"p", "q"}) {
+        CNetArc a;
+        a.m_var = var;
+        a.m_prob = 0.5;
+        net.AddArc(a, nodes[static_cast<size_t>(i)],
+                   nodes[static_cast<size_t>((i + (*var == 'p' ? 1 : 29)) % 30)]);
+      }
+    Doc().NewFromContents(contents);
+  }
+  EXPECT_TRUE(study->isHidden());
+  EXPECT_FALSE(frame.GetAction(ID_VIEW_STUDY)->isChecked());
+  study->TiedEdit()->setPlainText(QStringLiteral("q = 1 - p"));
+  study->StepsBox()->setValue(200000);
+  study->PointsBox(0)->setValue(10001);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(study->IsComputing());
+  EXPECT_EQ(study->Points(), nullptr);
+
+  frame.ExecuteCommand(ID_VIEW_STUDY);
+  EXPECT_TRUE(study->isVisible());
+  EXPECT_TRUE(frame.GetAction(ID_VIEW_STUDY)->isChecked());
+  EXPECT_EQ(frame.dockWidgetArea(study), Qt::BottomDockWidgetArea);
+  ASSERT_TRUE(Await([&] { return study->IsComputing(); }));
+  QTest::keyClick(frame.GetView(), Qt::Key_Escape);
+  EXPECT_FALSE(study->IsComputing());
+  EXPECT_EQ(study->StatusText(), Text(study_text::kStopped));
+
+  // A small study runs to its end; the menu hides the dock again.
+  study->PointsBox(0)->setValue(11);
+  study->StepsBox()->setValue(10);
+  ASSERT_TRUE(Await([&] { return study->IsCurrent() && study->Points(); }));
+  EXPECT_EQ(study->Points()->size(), 11u);
+  frame.ExecuteCommand(ID_VIEW_STUDY);
+  EXPECT_TRUE(study->isHidden());
+  EXPECT_FALSE(frame.GetAction(ID_VIEW_STUDY)->isChecked());
+}
