@@ -1265,5 +1265,115 @@ as of %2</translation>
         <source>ｺﾋﾟｰに付随する記録が壊れています。</source>
         <translation>The record that goes with the copy is damaged.</translation>
     </message>
+    <message>
+        <source>ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨの 表示/非表示
+ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨの表示切り替え</source>
+        <translation>Show or hide the parameter study
+Toggle Parameter Study</translation>
+    </message>
+    <message>
+        <source>ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨ(&amp;Y)</source>
+        <translation>Parameter Stud&amp;y</translation>
+    </message>
+    <message>
+        <source>ﾊﾟﾗﾒｰﾀ ｽﾀﾃﾞｨ</source>
+        <translation>Parameter Study</translation>
+    </message>
+    <message>
+        <source>変数%1:</source>
+        <translation>Variable %1:</translation>
+    </message>
+    <message>
+        <source>から</source>
+        <translation>From</translation>
+    </message>
+    <message>
+        <source>まで</source>
+        <translation>To</translation>
+    </message>
+    <message>
+        <source>点数</source>
+        <translation>Points</translation>
+    </message>
+    <message>
+        <source>対数間隔</source>
+        <translation>Log spacing</translation>
+    </message>
+    <message>
+        <source>連動する変数 (1 行に 1 つ、例: q = 1 - p):</source>
+        <translation>Tied variables (one per line, e.g. q = 1 - p):</translation>
+    </message>
+    <message>
+        <source>計算する量:</source>
+        <translation>Measure:</translation>
+    </message>
+    <message>
+        <source>状態 (名前をｶﾝﾏ区切り、空ならすべて):</source>
+        <translation>States (names separated by commas; empty for all):</translation>
+    </message>
+    <message>
+        <source>閉ｸﾗｽの状態:</source>
+        <translation>State of the closed class:</translation>
+    </message>
+    <message>
+        <source>繰返し回数:</source>
+        <translation>Steps:</translation>
+    </message>
+    <message>
+        <source>対数軸</source>
+        <translation>Log axes</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>表示する状態:</source>
+        <translation>State shown:</translation>
+    </message>
+    <message>
+        <source>確率 (繰返し後)</source>
+        <translation>Probability (after the steps)</translation>
+    </message>
+    <message>
+        <source>平均到着時間 (繰返し後)</source>
+        <translation>Mean arrival time (after the steps)</translation>
+    </message>
+    <message>
+        <source>閉ｸﾗｽへの吸収確率</source>
+        <translation>Absorption probability into the closed class</translation>
+    </message>
+    <message>
+        <source>中止 - 変更前の結果です</source>
+        <translation>Stopped - the results are of the network before the last change</translation>
+    </message>
+    <message>
+        <source>遷移確率に変数を使っているｱｰｸがありません</source>
+        <translation>No arc uses a variable for its probability</translation>
+    </message>
+    <message>
+        <source>数ではありません: %1</source>
+        <translation>Not a number: %1</translation>
+    </message>
+    <message>
+        <source>「変数 = 式」の形ではありません: %1</source>
+        <translation>Not of the form &quot;variable = expression&quot;: %1</translation>
+    </message>
+    <message>
+        <source>値のない点 %1 個 (例: %2)</source>
+        <translation>%1 points without a value (e.g. %2)</translation>
+    </message>
+    <message>
+        <source>値が正でないため対数軸にできません</source>
+        <translation>The values are not all positive, so the axes cannot be logarithmic</translation>
+    </message>
+    <message>
+        <source>変数の値は 0 から 1 の範囲でなければなりません</source>
+        <translation>The value of a variable must be from 0 to 1</translation>
+    </message>
+    <message>
+        <source>値なし</source>
+        <translation>No value</translation>
+    </message>
 </context>
 </TS>
