@@ -79,6 +79,11 @@ struct ChainAnalysis {
   std::vector<double> limit;
   // Per state: the expected number of steps until it enters a closed class.
   std::vector<double> stepsToAbsorption;
+  // Per state: the variance of that number of steps (0 in a closed class);
+  // NaN where it could not be had within kStepsTolerance (relative), as is
+  // stepsToAbsorption's own bound on it, infinite when too large for a
+  // double. Left out of `bound`: each value is within the tolerance itself.
+  std::vector<double> absorptionVariance;
   // Only with a target.
   std::optional<TargetAnalysis> target;
 

@@ -144,6 +144,7 @@ void WriteNode(AnswerWriter::Compact& w, const MarkovChain& chain, const ChainAn
     Field(w, "passage_time", a.target->passage[i]);
   }
   Field(w, "recurrence_time", a.recurrence[i]);
+  Field(w, "steps_to_absorption_variance", a.absorptionVariance[i]);
   w.EndObject();
 }
 

@@ -126,6 +126,10 @@ TEST_F(Analyze, PrintsTheWholeAnalysisAsJson) {
   EXPECT_DOUBLE_EQ(t0["steps_to_absorption"].toDouble(), 3.0);
   EXPECT_DOUBLE_EQ(t0["hitting_probability"].toDouble(), 0.5);
   EXPECT_DOUBLE_EQ(nodes[3].toObject()["steps_to_absorption"].toDouble(), 2.5);
+  // N = (I - Q)^-1 = [[2, 1], [1, 1.5]], (2N - I) t - t^2 = (5, 4.75).
+  EXPECT_DOUBLE_EQ(t0["steps_to_absorption_variance"].toDouble(), 5.0);
+  EXPECT_DOUBLE_EQ(nodes[3].toObject()["steps_to_absorption_variance"].toDouble(), 4.75);
+  EXPECT_EQ(nodes[1].toObject()["steps_to_absorption_variance"].toDouble(-1), 0.0);
   EXPECT_TRUE(t0["passage_time"].isNull());
   const QJsonObject a = nodes[1].toObject();
   EXPECT_EQ(a["stationary"].toDouble(), 1.0);
@@ -217,10 +221,13 @@ TEST_F(Analyze, ValuesBeyondADoubleAreNullWithAReason) {
   const QJsonObject zero = nodes[0].toObject();
   EXPECT_EQ(zero["steps_to_absorption"].toDouble(-1), 0.0);
   EXPECT_FALSE(zero.contains("steps_to_absorption_reason"));
+  EXPECT_EQ(zero["steps_to_absorption_variance"].toDouble(-1), 0.0);
   for (const int i : {1, 200, 380}) {
     const QJsonObject n = nodes[i].toObject();
     EXPECT_TRUE(n["steps_to_absorption"].isNull()) << i;
     EXPECT_EQ(n["steps_to_absorption_reason"].toString(), "overflow") << i;
+    EXPECT_TRUE(n["steps_to_absorption_variance"].isNull()) << i;
+    EXPECT_EQ(n["steps_to_absorption_variance_reason"].toString(), "overflow") << i;
     EXPECT_NEAR(n["absorption"].toArray()[0].toDouble(), 1.0, 1e-9) << i;
     EXPECT_FALSE(n.contains("absorption_reason")) << i;
     // A transient state's stationary probability does not apply: no reason.
