@@ -8,6 +8,7 @@
 
 #include "chain_graph.h"
 #include "chain_solvers.h"
+#include "dense_class.h"
 #include "run_control.h"
 
 namespace {
@@ -172,6 +173,74 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
   return m;
 }
 
+// The Kemeny constant and the spectral measures of a closed class, by the
+// dense methods, with pi known to `error` (absolute).
+void MeasureDense(const MarkovChain& chain, const ChainClass& cls, const std::vector<double>& pi,
+                  double error, ClosedClassMeasures& m, std::vector<int32_t>& local,
+                  RunControl& run) {
+  using Missing = ClosedClassMeasures::Missing;
+  const size_t n = cls.states.size();
+  const bool aperiodic = cls.period == 1;
+  m.spectralMissing = aperiodic ? Missing::Inaccurate : Missing::NotApplicable;
+  if (n > static_cast<size_t>(run.MaxDenseClass())) {
+    m.kemenyMissing = Missing::TooLarge;
+    if (aperiodic) m.spectralMissing = Missing::TooLarge;
+    return;
+  }
+  if (std::isnan(error)) return;  // pi refused: so is all that rests on it
+  constexpr double u = kUnit / 2;
+
+  // K = sum_j pi_j m_ij from the state of largest pi: every term >= 0. Its
+  // error: the passage times' relative bounds, pi's absolute one on each
+  // term, and the rounding of the sum.
+  if (n == 1) {
+    m.kemeny = 0.0;
+    m.kemenyMissing = Missing::None;
+  } else {
+    std::vector<double> columnBound;
+    const std::vector<double> times = DensePassageTimes(chain, cls.states, pi, local, run, &columnBound);
+    const size_t from = static_cast<size_t>(std::max_element(pi.begin(), pi.end()) - pi.begin());
+    double k = 0.0, passageSum = 0.0, worst = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == from) continue;
+      const double mij = times[j * n + from];
+      k += pi[j] * mij;
+      passageSum += mij;
+      worst = WorseBound(worst, columnBound[j]);
+    }
+    const double kBound = worst * k + error * passageSum * (1.0 + worst) +
+                          1.1 * u * static_cast<double>(n + 2) * k;
+    if (kBound <= kStepsTolerance * k) {
+      m.kemeny = k;
+      m.kemenyMissing = Missing::None;
+    }
+  }
+
+  if (!aperiodic) return;
+  if (!m.reversible) return;  // undecided: inaccurate
+  if (!*m.reversible) {
+    m.spectralMissing = Missing::NotReversible;
+    return;
+  }
+  const SecondEigenvalue second = ReversibleSecondEigenvalue(chain, cls.states, local, run);
+  const double gap = 1.0 - second.modulus;
+  const double bound = second.bound + u * 2.0;  // and the rounding of 1 - lambda
+  if (!(bound <= kSpectralTolerance * gap)) return;
+  m.slem = second.modulus;
+  m.spectralGap = gap;
+  // The bound of reversible chains, t_mix(eps) <= ln(1 / (eps pi_min)) /
+  // (1 - lambda*), at eps = 1/4, from the least gap and the least pi_min the
+  // bounds allow, rounded up.
+  const double piMin = *std::min_element(pi.begin(), pi.end()) - error;
+  if (piMin > 0.0) {
+    const double steps = std::log(4.0 / piMin) / (gap - bound) * (1.0 + 4.0 * u);
+    m.mixingTimeBound = std::ceil(steps);  // infinite when too large
+  } else {
+    m.mixingTimeBound = std::nan("");
+  }
+  m.spectralMissing = Missing::None;
+}
+
 void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& run) {
   out.stationary.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
   out.recurrence.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
@@ -194,6 +263,7 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
     }
     out.closedMeasures.push_back(
         MeasureClass(chain, cls.states, out.stationary, error, merged, into, local));
+    MeasureDense(chain, cls, pi, error, out.closedMeasures.back(), local, run);
     done += cls.states.size();
     run.Progress(kClassesDone, kStationaryDone, static_cast<double>(done) / static_cast<double>(total));
   }
@@ -533,6 +603,34 @@ double ChainAnalysis::Absorption(int32_t state, int32_t closed) const {
   const int32_t row = transientRow[static_cast<size_t>(state)];
   if (row < 0) return closedClasses[static_cast<size_t>(closed)] == classOf[static_cast<size_t>(state)] ? 1.0 : 0.0;
   return transientAbsorption[static_cast<size_t>(row) * closedClasses.size() + static_cast<size_t>(closed)];
+}
+
+std::optional<std::vector<double>> ClassPassageTimes(const MarkovChain& chain,
+                                                     const ChainAnalysis& a, int32_t closed,
+                                                     const AnalysisControl& control) {
+  const ChainClass& cls = a.classes[static_cast<size_t>(a.closedClasses[static_cast<size_t>(closed)])];
+  const size_t n = cls.states.size();
+  std::vector<double> pi;
+  for (const int32_t s : cls.states) {
+    const double p = *a.stationary[static_cast<size_t>(s)];
+    if (std::isnan(p)) return std::nullopt;
+    pi.push_back(p);
+  }
+  RunControl run(control);
+  try {
+    std::vector<double> times(1, 0.0), columnBound;
+    if (n > 1) {
+      std::vector<int32_t> local(static_cast<size_t>(chain.StateCount()), -1);
+      times = DensePassageTimes(chain, cls.states, pi, local, run, &columnBound);
+      for (size_t j = 0; j < n; ++j)
+        if (!(columnBound[j] <= kStepsTolerance))
+          std::fill_n(times.begin() + static_cast<std::ptrdiff_t>(j * n), n, std::nan(""));
+    }
+    for (size_t j = 0; j < n; ++j) times[j * n + j] = *a.recurrence[static_cast<size_t>(cls.states[j])];
+    return times;
+  } catch (const AnalysisCancelled&) {
+    return std::nullopt;
+  }
 }
 
 bool SameClasses(const MarkovChain& a, const MarkovChain& b) {

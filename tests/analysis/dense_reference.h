@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "chain_builder.h"
+#include "markov_chain.h"
 
 namespace dense {
 
@@ -69,14 +70,12 @@ struct Chain {
     b.Arc(i, j, prob);
     p[static_cast<size_t>(i)][static_cast<size_t>(j)] += prob;
   }
-  // What the arcs leave behind stays.
+  // What the arcs leave behind stays: 1 less their sum as the chain adds
+  // them up in doubles, so that the reference has the chain's P_ii.
   void Close() {
-    for (size_t i = 0; i < p.size(); ++i) {
-      long double out = 0;
-      for (size_t j = 0; j < p.size(); ++j)
-        if (j != i) out += p[i][j];
-      p[i][i] = 1 - out;
-    }
+    const MarkovChain chain = ExtractChain(b.Net());
+    for (size_t i = 0; i < p.size(); ++i)
+      p[i][i] = 1 - static_cast<long double>(chain.DiagonalOfIMinusP(static_cast<int32_t>(i)));
   }
 };
 
