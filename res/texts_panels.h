@@ -55,6 +55,8 @@ inline constexpr const char* kColumnAbsorption = "吸収 ｸﾗｽ%1";
 inline constexpr const char* kColumnSteps = "平均吸収時間";
 inline constexpr const char* kColumnHitting = "到達確率";
 inline constexpr const char* kColumnPassage = "平均到達時間";
+inline constexpr const char* kColumnRecurrence = "平均再帰時間";
+inline constexpr const char* kColumnVariance = "吸収時間の分散";
 inline constexpr const char* kColumnReason = "理由";
 // Their tool tips.
 inline constexpr const char* kTipIndex = "ﾉｰﾄﾞ一覧での位置 (wendrel-cli と同じ番号)";
@@ -68,6 +70,9 @@ inline constexpr const char* kTipSteps = "閉ｸﾗｽに入るまでの平均�
 inline constexpr const char* kTipHitting = "到達先にいつか到達する確率";
 inline constexpr const char* kTipPassage =
     "到達先に初めて到達するまでの平均ｽﾃｯﾌﾟ数 (確率 1 で到達しなければ --)";
+inline constexpr const char* kTipRecurrence =
+    "状態を出てから戻るまでの平均ｽﾃｯﾌﾟ数 (1 / 定常確率、一時的な状態では --)";
+inline constexpr const char* kTipVariance = "閉ｸﾗｽに入るまでのｽﾃｯﾌﾟ数の分散";
 // Values of the kind column.
 inline constexpr const char* kClosed = "閉ｸﾗｽ";
 inline constexpr const char* kTransient = "一時的";
