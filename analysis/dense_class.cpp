@@ -72,7 +72,8 @@ std::vector<double> DensePassageTimes(const MarkovChain& chain, const std::vecto
         w(i, index(chain.Target(a))) -= chain.Weight(a);
     }
     run.Check();
-    const Eigen::PartialPivLU<Dense> lu(w);
+    // Factorised in place: a class of 5000 states makes 200 MB a matrix.
+    const Eigen::PartialPivLU<Eigen::Ref<Dense>> lu(w);
     run.Check();
     z = lu.inverse();
     run.Check();
