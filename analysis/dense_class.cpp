@@ -84,12 +84,11 @@ std::vector<double> DensePassageTimes(const MarkovChain& chain, const std::vecto
   const double ySum = y.sum();
   const Eigen::VectorXd zOnes = z.rowwise().sum();
 
-  // The residual of column j of A_j m = 1 and a bound on the true one:
-  // |r| plus the rounding of computing it. The residual is taken in long
-  // double: of the numbers m_i of order K it keeps 1, and in double its own
-  // rounding (u K) would hide every improvement past u K.
-  Eigen::VectorXd r(n);
-  const auto residual = [&](Eigen::Index j, const Eigen::VectorXd& x) {
+  // The residual of column j of A_j m = 1, into `r`, and a bound on the true
+  // one: |r| plus the rounding of computing it. The residual is taken in
+  // long double: of the numbers m_i of order K it keeps 1, and in double its
+  // own rounding (u K) would hide every improvement past u K.
+  const auto residual = [&](Eigen::Index j, const auto& x, auto&& r) {
     long double worst = 0.0L;
     for (Eigen::Index i = 0; i < n; ++i) {
       if (i == j) {
@@ -118,8 +117,11 @@ std::vector<double> DensePassageTimes(const MarkovChain& chain, const std::vecto
     return std::isfinite(bound) ? bound : nan;
   };
 
+  // The candidates: for b = 1 - e_j, x = Z 1 + (beta - 1) Z e_j.
   Dense m(n, n);
-  Eigen::VectorXd x(n), correction(n);
+  std::vector<double> theta(static_cast<size_t>(n), nan);
+  std::vector<uint8_t> refine(static_cast<size_t>(n), 0);
+  Eigen::VectorXd r(n);
   for (Eigen::Index j = 0; j < n; ++j) {
     run.Check();
     const double yj = y(j);
@@ -127,28 +129,55 @@ std::vector<double> DensePassageTimes(const MarkovChain& chain, const std::vecto
       m.col(j).setConstant(nan);
       continue;
     }
-    // b = 1 - e_j: x = Z 1 + (beta - 1) Z e_j.
     const double beta = -(ySum - yj) / yj;
-    x = zOnes + (beta - 1.0) * z.col(j);
-    x.array() -= x(j);
-    x(j) = 0.0;
-    double theta = residual(j, x);
-    for (int step = 0; step < kRefinements && !(theta <= kRefinedEnough); ++step) {
-      const double rBeta = -y.dot(r) / yj;
-      correction = z * r + rBeta * z.col(j);
-      correction.array() -= correction(j);
-      correction(j) = 0.0;
-      x += correction;
-      const double next = residual(j, x);
-      if (!(next < theta)) {
-        x -= correction;  // no better: keep the last one, whose bound holds
-        residual(j, x);
-        break;
+    m.col(j) = zOnes + (beta - 1.0) * z.col(j);
+    m.col(j).array() -= m(j, j);
+    m(j, j) = 0.0;
+    theta[static_cast<size_t>(j)] = residual(j, m.col(j), r);
+    refine[static_cast<size_t>(j)] = !(theta[static_cast<size_t>(j)] <= kRefinedEnough);
+  }
+  // Refinement, the columns that need it a block at a time so that the
+  // corrections are one matrix product: Z R, R the block's residuals.
+  constexpr Eigen::Index kBlock = 128;
+  Dense rs, corrections;
+  Eigen::VectorXd candidate(n);
+  for (int step = 0; step < kRefinements; ++step) {
+    std::vector<Eigen::Index> todo;
+    for (Eigen::Index j = 0; j < n; ++j)
+      if (refine[static_cast<size_t>(j)]) todo.push_back(j);
+    if (todo.empty()) break;
+    for (size_t first = 0; first < todo.size(); first += kBlock) {
+      const Eigen::Index width =
+          std::min<Eigen::Index>(kBlock, static_cast<Eigen::Index>(todo.size() - first));
+      rs.resize(n, width);
+      for (Eigen::Index c = 0; c < width; ++c) {
+        const Eigen::Index j = todo[first + static_cast<size_t>(c)];
+        residual(j, m.col(j), rs.col(c));
       }
-      theta = next;
+      run.Check();
+      corrections.noalias() = z * rs;
+      run.Check();
+      for (Eigen::Index c = 0; c < width; ++c) {
+        const Eigen::Index j = todo[first + static_cast<size_t>(c)];
+        const double rBeta = -y.dot(rs.col(c)) / y(j);
+        candidate = corrections.col(c) + rBeta * z.col(j);
+        candidate.array() -= candidate(j);
+        candidate(j) = 0.0;
+        candidate += m.col(j);
+        const double next = residual(j, candidate, r);
+        if (next < theta[static_cast<size_t>(j)]) {
+          m.col(j) = candidate;
+          theta[static_cast<size_t>(j)] = next;
+          refine[static_cast<size_t>(j)] = !(next <= kRefinedEnough);
+        } else {
+          refine[static_cast<size_t>(j)] = 0;  // no better: keep the last one, whose bound holds
+        }
+      }
     }
-    m.col(j) = x;
-    if (theta < 0.5) (*columnBound)[static_cast<size_t>(j)] = theta / (1.0 - theta);
+  }
+  for (Eigen::Index j = 0; j < n; ++j) {
+    const double t = theta[static_cast<size_t>(j)];
+    if (t < 0.5) (*columnBound)[static_cast<size_t>(j)] = t / (1.0 - t);
   }
   return std::vector<double>(m.data(), m.data() + m.size());
 }
