@@ -198,7 +198,8 @@ void MeasureDense(const MarkovChain& chain, const ChainClass& cls, const std::ve
     m.kemenyMissing = Missing::None;
   } else {
     std::vector<double> columnBound;
-    const std::vector<double> times = DensePassageTimes(chain, cls.states, pi, local, run, &columnBound);
+    const std::vector<double> times =
+        DensePassageTimes(chain, cls.states, pi, local, run, &columnBound);
     const size_t from = static_cast<size_t>(std::max_element(pi.begin(), pi.end()) - pi.begin());
     double k = 0.0, passageSum = 0.0, worst = 0.0;
     for (size_t j = 0; j < n; ++j) {
@@ -208,8 +209,8 @@ void MeasureDense(const MarkovChain& chain, const ChainClass& cls, const std::ve
       passageSum += mij;
       worst = WorseBound(worst, columnBound[j]);
     }
-    const double kBound = worst * k + error * passageSum * (1.0 + worst) +
-                          1.1 * u * static_cast<double>(n + 2) * k;
+    const double kBound =
+        worst * k + error * passageSum * (1.0 + worst) + 1.1 * u * static_cast<double>(n + 2) * k;
     if (kBound <= kStepsTolerance * k) {
       m.kemeny = k;
       m.kemenyMissing = Missing::None;
@@ -387,8 +388,7 @@ void FindAbsorptionVariance(const MarkovChain& chain, ChainAnalysis& out, double
     transient[static_cast<size_t>(s)] = out.transientRow[static_cast<size_t>(s)] >= 0;
   const std::vector<int64_t> certain = CertainSteps(chain, out, run);
   const auto t = [&](int32_t s) {
-    return transient[static_cast<size_t>(s)] ? out.stepsToAbsorption[static_cast<size_t>(s)]
-                                             : 0.0;
+    return transient[static_cast<size_t>(s)] ? out.stepsToAbsorption[static_cast<size_t>(s)] : 0.0;
   };
   const double nan = std::nan("");
   constexpr double u = kUnit / 2;  // unit roundoff
@@ -608,7 +608,8 @@ double ChainAnalysis::Absorption(int32_t state, int32_t closed) const {
 std::optional<std::vector<double>> ClassPassageTimes(const MarkovChain& chain,
                                                      const ChainAnalysis& a, int32_t closed,
                                                      const AnalysisControl& control) {
-  const ChainClass& cls = a.classes[static_cast<size_t>(a.closedClasses[static_cast<size_t>(closed)])];
+  const ChainClass& cls =
+      a.classes[static_cast<size_t>(a.closedClasses[static_cast<size_t>(closed)])];
   const size_t n = cls.states.size();
   std::vector<double> pi;
   for (const int32_t s : cls.states) {
@@ -626,7 +627,8 @@ std::optional<std::vector<double>> ClassPassageTimes(const MarkovChain& chain,
         if (!(columnBound[j] <= kStepsTolerance))
           std::fill_n(times.begin() + static_cast<std::ptrdiff_t>(j * n), n, std::nan(""));
     }
-    for (size_t j = 0; j < n; ++j) times[j * n + j] = *a.recurrence[static_cast<size_t>(cls.states[j])];
+    for (size_t j = 0; j < n; ++j)
+      times[j * n + j] = *a.recurrence[static_cast<size_t>(cls.states[j])];
     return times;
   } catch (const AnalysisCancelled&) {
     return std::nullopt;

@@ -255,15 +255,15 @@ SecondEigenvalue ReversibleSecondEigenvalue(const MarkovChain& chain,
     largestLog = std::max(largestLog, std::abs(logD[static_cast<size_t>(i)]));
   }
   int64_t longestRow = 1;
-  for (const int32_t s : states) longestRow = std::max(longestRow, chain.RowStart(s + 1) - chain.RowStart(s) + 1);
+  for (const int32_t s : states)
+    longestRow = std::max(longestRow, chain.RowStart(s + 1) - chain.RowStart(s) + 1);
   Dense scaled = Dense::Zero(n, n);
   for (Eigen::Index i = 0; i < n; ++i) {
     const int32_t s = states[static_cast<size_t>(i)];
     scaled(i, i) = 1.0 - chain.DiagonalOfIMinusP(s);
     for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a) {
       const Eigen::Index j = index(chain.Target(a));
-      const long double half =
-          (logD[static_cast<size_t>(i)] - logD[static_cast<size_t>(j)]) / 2.0L;
+      const long double half = (logD[static_cast<size_t>(i)] - logD[static_cast<size_t>(j)]) / 2.0L;
       scaled(i, j) += static_cast<double>(std::exp(half) * chain.Weight(a));
     }
   }
@@ -305,9 +305,8 @@ SecondEigenvalue ReversibleSecondEigenvalue(const MarkovChain& chain,
                        kSecondOrder * g * kUnit * (hAbs + muLargest) * xNorm;
   const double n2 = static_cast<double>(n) + 2.0;
   run.Check();
-  const double orthogonality =
-      (vectors.transpose() * vectors - Dense::Identity(n, n)).norm() +
-      kSecondOrder * n2 * kUnit * xNorm * xNorm;
+  const double orthogonality = (vectors.transpose() * vectors - Dense::Identity(n, n)).norm() +
+                               kSecondOrder * n2 * kUnit * xNorm * xNorm;
   run.Check();
   if (!(orthogonality < 0.5) || !std::isfinite(rNorm)) {
     out.bound = nan;

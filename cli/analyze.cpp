@@ -298,9 +298,11 @@ bool WritePassageMatrix(const QString& path, const MarkovChain& chain, const Cha
     for (int32_t j = 0; j < n; ++j) {
       out += ',';
       if (k < 0 || closedOf[static_cast<size_t>(j)] != k) continue;
-      const size_t size = a.classes[static_cast<size_t>(a.closedClasses[static_cast<size_t>(k)])].states.size();
-      const double v = times[static_cast<size_t>(k)][static_cast<size_t>(place[static_cast<size_t>(j)]) * size +
-                                                     static_cast<size_t>(place[static_cast<size_t>(i)])];
+      const size_t size =
+          a.classes[static_cast<size_t>(a.closedClasses[static_cast<size_t>(k)])].states.size();
+      const double v =
+          times[static_cast<size_t>(k)][static_cast<size_t>(place[static_cast<size_t>(j)]) * size +
+                                        static_cast<size_t>(place[static_cast<size_t>(i)])];
       if (std::isfinite(v)) out.append(text, WriteNumber(text, v));
     }
     out += '\n';

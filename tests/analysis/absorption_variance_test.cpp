@@ -41,7 +41,9 @@ Vector ReferenceVariance(const Chain& c, const std::vector<int>& transient) {
   return v;
 }
 
-std::optional<ChainAnalysis> Analyze(Chain& c) { return AnalyzeChain(ExtractChain(c.b.Net())); }
+std::optional<ChainAnalysis> Analyze(Chain& c) {
+  return AnalyzeChain(ExtractChain(c.b.Net()));
+}
 
 // The symmetric gambler's ruin on 0..n has, from k, Var T = k (n - k)
 // (k^2 + (n - k)^2 - 2) / 3; a biased one and a lazy one are held to the
@@ -102,7 +104,8 @@ TEST(AbsorptionVariance, CertainStepsHaveNoVariance) {
   const Vector reference = ReferenceVariance(c, {0, 1, 2, 3, 4, 6, 7});
   const std::optional<ChainAnalysis> a = Analyze(c);
   ASSERT_TRUE(a);
-  for (const int s : {0, 1, 2, 3, 4, 5}) EXPECT_EQ(a->absorptionVariance[static_cast<size_t>(s)], 0.0) << s;
+  for (const int s : {0, 1, 2, 3, 4, 5})
+    EXPECT_EQ(a->absorptionVariance[static_cast<size_t>(s)], 0.0) << s;
   EXPECT_TRUE(Near(a->absorptionVariance[6], reference[6]));
   EXPECT_TRUE(Near(a->absorptionVariance[7], reference[7]));
   EXPECT_TRUE(Near(a->absorptionVariance[6], 1.0L));  // 1 or 3 steps
@@ -124,7 +127,8 @@ TEST(AbsorptionVariance, SmallVarianceBesideLargeMean) {
     const long double p = 1.0L - static_cast<long double>(1.0 - q);  // q as the chain holds it
     for (const int s : {0, 50, 99}) {
       const long double steps = 100 - s;
-      EXPECT_TRUE(Near(a->absorptionVariance[static_cast<size_t>(s)], steps * p / ((1 - p) * (1 - p))))
+      EXPECT_TRUE(
+          Near(a->absorptionVariance[static_cast<size_t>(s)], steps * p / ((1 - p) * (1 - p))))
           << "state " << s;
     }
   }
@@ -145,7 +149,8 @@ TEST(AbsorptionVariance, RandomChainsAgreeWithTheDenseReference) {
     for (int i = 0; i < m; ++i) {
       std::vector<int> to{i + 1 < m ? i + 1 : m};
       const int extra = std::uniform_int_distribution<int>(0, 3)(rng);
-      for (int e = 0; e < extra; ++e) to.push_back(std::uniform_int_distribution<int>(0, n - 1)(rng));
+      for (int e = 0; e < extra; ++e)
+        to.push_back(std::uniform_int_distribution<int>(0, n - 1)(rng));
       std::vector<double> weight;
       double sum = 0;
       for (size_t e = 0; e < to.size(); ++e) {
@@ -165,8 +170,8 @@ TEST(AbsorptionVariance, RandomChainsAgreeWithTheDenseReference) {
     const std::optional<ChainAnalysis> a = Analyze(c);
     ASSERT_TRUE(a);
     for (int s = 0; s < n; ++s)
-      EXPECT_TRUE(
-          Near(a->absorptionVariance[static_cast<size_t>(s)], reference[static_cast<size_t>(s)], 1e-12L))
+      EXPECT_TRUE(Near(a->absorptionVariance[static_cast<size_t>(s)],
+                       reference[static_cast<size_t>(s)], 1e-12L))
           << "state " << s;
   }
 }

@@ -105,7 +105,9 @@ long double Slem(const Matrix& p, const std::vector<int>& cls) {
   return std::max(std::abs(ev[0]), std::abs(ev[m - 2]));
 }
 
-const ClosedClassMeasures& Measures(const ChainAnalysis& a, size_t k) { return a.closedMeasures[k]; }
+const ClosedClassMeasures& Measures(const ChainAnalysis& a, size_t k) {
+  return a.closedMeasures[k];
+}
 
 // Everything of the closed class k (its states `cls`) against the
 // references; the spectral measures where the class is reversible.
@@ -128,7 +130,8 @@ void Check(const Chain& c, const ChainAnalysis& a, size_t k, const std::vector<i
   EXPECT_TRUE(Near(m.slem, slem));
   EXPECT_TRUE(Near(m.spectralGap, 1 - slem));
   const Vector pi = dense::Stationary(c.p, cls);
-  const long double mixing = std::ceil(std::log(4 / *std::min_element(pi.begin(), pi.end())) / (1 - slem));
+  const long double mixing =
+      std::ceil(std::log(4 / *std::min_element(pi.begin(), pi.end())) / (1 - slem));
   EXPECT_GE(m.mixingTimeBound, static_cast<double>(mixing));
   EXPECT_LE(m.mixingTimeBound, static_cast<double>(mixing) + 1);
 }
@@ -193,7 +196,8 @@ TEST(DenseClassMeasures, TextbookChains) {
     Check(c, *an, 0, {1, 2}, true);
     Check(c, *an, 1, Range(3, 7), true);
     EXPECT_TRUE(Near(Measures(*an, 0).kemeny, 1 / 0.9L));
-    EXPECT_TRUE(Near(Measures(*an, 0).slem, std::abs(1 - static_cast<long double>(0.2) - static_cast<long double>(0.7))));
+    EXPECT_TRUE(Near(Measures(*an, 0).slem,
+                     std::abs(1 - static_cast<long double>(0.2) - static_cast<long double>(0.7))));
   }
 }
 
@@ -207,7 +211,8 @@ TEST(DenseClassMeasures, RandomClassesAgreeWithTheDenseReference) {
     const int n = std::uniform_int_distribution<int>(2, 30)(rng);
     const bool symmetric = round % 3 == 0;
     Chain c(n);
-    std::vector<std::vector<double>> w(static_cast<size_t>(n), std::vector<double>(static_cast<size_t>(n), 0));
+    std::vector<std::vector<double>> w(static_cast<size_t>(n),
+                                       std::vector<double>(static_cast<size_t>(n), 0));
     for (int i = 0; i < n; ++i) {
       const int next = (i + 1) % n;
       w[static_cast<size_t>(i)][static_cast<size_t>(next)] = 0.1 + unit(rng);
@@ -219,8 +224,10 @@ TEST(DenseClassMeasures, RandomClassesAgreeWithTheDenseReference) {
     if (symmetric)
       for (int i = 0; i < n; ++i)
         for (int j = 0; j < i; ++j)
-          w[static_cast<size_t>(i)][static_cast<size_t>(j)] = w[static_cast<size_t>(j)][static_cast<size_t>(i)] =
-              std::max(w[static_cast<size_t>(i)][static_cast<size_t>(j)], w[static_cast<size_t>(j)][static_cast<size_t>(i)]);
+          w[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+              w[static_cast<size_t>(j)][static_cast<size_t>(i)] =
+                  std::max(w[static_cast<size_t>(i)][static_cast<size_t>(j)],
+                           w[static_cast<size_t>(j)][static_cast<size_t>(i)]);
     // A symmetric w over a common total keeps the class reversible (pi
     // uniform); every row keeps some probability to stay: aperiodic.
     double total = 0;
@@ -239,8 +246,9 @@ TEST(DenseClassMeasures, RandomClassesAgreeWithTheDenseReference) {
     ASSERT_TRUE(an);
     ASSERT_EQ(an->closedClasses.size(), 1u);
     Check(c, *an, 0, Range(0, n), symmetric);
-    if (!symmetric && Measures(*an, 0).reversible == std::optional<bool>(false))
+    if (!symmetric && Measures(*an, 0).reversible == std::optional<bool>(false)) {
       EXPECT_EQ(Measures(*an, 0).spectralMissing, Missing::NotReversible);
+    }
   }
 }
 
@@ -276,12 +284,14 @@ TEST(DenseClassMeasures, RefusalsSayWhy) {
     c.Close();
     AnalysisControl control;
     control.maxDenseClass = 5;
-    const std::optional<ChainAnalysis> an = AnalyzeChain(ExtractChain(c.b.Net()), std::nullopt, control);
+    const std::optional<ChainAnalysis> an =
+        AnalyzeChain(ExtractChain(c.b.Net()), std::nullopt, control);
     ASSERT_TRUE(an);
     EXPECT_EQ(Measures(*an, 0).kemenyMissing, Missing::TooLarge);
     EXPECT_EQ(Measures(*an, 0).spectralMissing, Missing::TooLarge);
     control.maxDenseClass = 6;
-    const std::optional<ChainAnalysis> at = AnalyzeChain(ExtractChain(c.b.Net()), std::nullopt, control);
+    const std::optional<ChainAnalysis> at =
+        AnalyzeChain(ExtractChain(c.b.Net()), std::nullopt, control);
     EXPECT_EQ(Measures(*at, 0).kemenyMissing, Missing::None);
   }
   // Two halves joined by 2^-27 (7.5e-9) each way: the gap is about that,

@@ -80,7 +80,8 @@ struct Chain {
 };
 
 // The matrix of `p` over the states `rows` by `columns`.
-inline Matrix Block(const Matrix& p, const std::vector<int>& rows, const std::vector<int>& columns) {
+inline Matrix Block(const Matrix& p, const std::vector<int>& rows,
+                    const std::vector<int>& columns) {
   Matrix m(rows.size(), Vector(columns.size(), 0));
   for (size_t i = 0; i < rows.size(); ++i)
     for (size_t j = 0; j < columns.size(); ++j)

@@ -412,7 +412,7 @@ TEST_F(Analyze, KemenyConstantAndSpectralMeasures) {
   for (size_t i = 2; i < 5; ++i) Arc(net, s[i], s[2 + (i - 1) % 3], 0.5);  // 2 -> 3 -> 4 -> 2
   Arc(net, s[5], s[6], 1.0);
   Arc(net, s[6], s[5], 1.0);
-  Arc(net, s[7], s[0], 0.5);  // transient
+  Arc(net, s[7], s[0], 0.5);                                                   // transient
   for (size_t i = 8; i < 509; ++i) Arc(net, s[i], s[8 + (i - 7) % 501], 0.5);  // 501 states
   ASSERT_TRUE(doc.OnSaveDocument(Path("dense.net"), nullptr));
   const Result r = RunAnalyze({Path("dense.net")});
@@ -489,7 +489,8 @@ TEST_F(Analyze, PassageMatrixAsCsv) {
     ASSERT_EQ(cells.size(), 4 + first) << row.line;
     EXPECT_EQ(row.name, first == 2 ? cells[0] + "," + cells[1] : cells[0]);
     for (int j = 0; j < 2; ++j)
-      EXPECT_NEAR(cells[first + j].toDouble(), row.values[j], 4 * 2.3e-16 * row.values[j]) << row.line;
+      EXPECT_NEAR(cells[first + j].toDouble(), row.values[j], 4 * 2.3e-16 * row.values[j])
+          << row.line;
     EXPECT_EQ(cells[first + 2], "");
     EXPECT_EQ(cells[first + 3], "");
   }
