@@ -8,6 +8,7 @@
 
 #include "chain_graph.h"
 #include "chain_solvers.h"
+#include "dense_class.h"
 #include "run_control.h"
 
 namespace {
@@ -172,6 +173,75 @@ ClosedClassMeasures MeasureClass(const MarkovChain& chain, const std::vector<int
   return m;
 }
 
+// The Kemeny constant and the spectral measures of a closed class, by the
+// dense methods, with pi known to `error` (absolute).
+void MeasureDense(const MarkovChain& chain, const ChainClass& cls, const std::vector<double>& pi,
+                  double error, ClosedClassMeasures& m, std::vector<int32_t>& local,
+                  RunControl& run) {
+  using Missing = ClosedClassMeasures::Missing;
+  const size_t n = cls.states.size();
+  const bool aperiodic = cls.period == 1;
+  m.spectralMissing = aperiodic ? Missing::Inaccurate : Missing::NotApplicable;
+  if (n > static_cast<size_t>(run.MaxDenseClass())) {
+    m.kemenyMissing = Missing::TooLarge;
+    if (aperiodic) m.spectralMissing = Missing::TooLarge;
+    return;
+  }
+  if (std::isnan(error)) return;  // pi refused: so is all that rests on it
+  constexpr double u = kUnit / 2;
+
+  // K = sum_j pi_j m_ij from the state of largest pi: every term >= 0. Its
+  // error: the passage times' relative bounds, pi's absolute one on each
+  // term, and the rounding of the sum.
+  if (n == 1) {
+    m.kemeny = 0.0;
+    m.kemenyMissing = Missing::None;
+  } else {
+    std::vector<double> columnBound;
+    const std::vector<double> times =
+        DensePassageTimes(chain, cls.states, pi, local, run, &columnBound);
+    const size_t from = static_cast<size_t>(std::max_element(pi.begin(), pi.end()) - pi.begin());
+    double k = 0.0, passageSum = 0.0, worst = 0.0;
+    for (size_t j = 0; j < n; ++j) {
+      if (j == from) continue;
+      const double mij = times[j * n + from];
+      k += pi[j] * mij;
+      passageSum += mij;
+      worst = WorseBound(worst, columnBound[j]);
+    }
+    const double kBound =
+        worst * k + error * passageSum * (1.0 + worst) + 1.1 * u * static_cast<double>(n + 2) * k;
+    if (kBound <= kStepsTolerance * k) {
+      m.kemeny = k;
+      m.kemenyMissing = Missing::None;
+    }
+  }
+
+  if (!aperiodic) return;
+  if (!m.reversible) return;  // undecided: inaccurate
+  if (!*m.reversible) {
+    m.spectralMissing = Missing::NotReversible;
+    return;
+  }
+  const SecondEigenvalue second = ReversibleSecondEigenvalue(chain, cls.states, local, run);
+  const double gap = 1.0 - second.modulus;
+  const double bound = second.bound + u * 2.0;  // and the rounding of 1 - lambda
+  if (!(bound <= kSpectralTolerance * gap)) return;
+  m.slem = second.modulus;
+  m.spectralGap = gap;
+  // The bound of reversible chains, t_mix(eps) <= ln(1 / (eps pi_min)) /
+  // (1 - lambda*), at eps = 1/4, from the least gap and the least pi_min the
+  // bounds allow, rounded up.
+  const double piMin = *std::min_element(pi.begin(), pi.end()) - error;
+  if (piMin > 0.0) {
+    const double steps = std::log(4.0 / piMin) / (gap - bound) * (1.0 + 4.0 * u);
+    m.mixingTimeBound = std::ceil(steps);  // infinite when too large
+  } else {
+    m.mixingTimeBound = std::nan("");
+  }
+  m.spectralMissing = Missing::None;
+}
+
 void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& run) {
   out.stationary.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
   out.recurrence.assign(static_cast<size_t>(chain.StateCount()), std::nullopt);
@@ -194,6 +264,7 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
     }
     out.closedMeasures.push_back(
         MeasureClass(chain, cls.states, out.stationary, error, merged, into, local));
+    MeasureDense(chain, cls, pi, error, out.closedMeasures.back(), local, run);
     done += cls.states.size();
     run.Progress(kClassesDone, kStationaryDone, static_cast<double>(done) / static_cast<double>(total));
   }
@@ -201,7 +272,8 @@ void FindStationary(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
 
 // Absorption probabilities and steps to absorption of the transient states:
 // one solve with a column per closed class and one for the steps.
-void FindAbsorption(const MarkovChain& chain, ChainAnalysis& out, RunControl& run) {
+void FindAbsorption(const MarkovChain& chain, ChainAnalysis& out, double* stepsError,
+                    RunControl& run) {
   const int32_t n = chain.StateCount();
   const size_t closedCount = out.closedClasses.size();
   std::vector<int32_t> closedColumn(out.classes.size(), -1);
@@ -233,6 +305,7 @@ void FindAbsorption(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
                                                static_cast<int32_t>(closedCount), x, run);
   out.bound.probability = std::max(out.bound.probability, bounds.probability);
   out.bound.steps = std::max(out.bound.steps, bounds.steps);
+  *stepsError = bounds.steps;
 
   out.stepsToAbsorption.assign(static_cast<size_t>(n), 0.0);
   out.transientAbsorption.resize(static_cast<size_t>(rows) * closedCount);
@@ -242,6 +315,141 @@ void FindAbsorption(const MarkovChain& chain, ChainAnalysis& out, RunControl& ru
     const double* xs = &x[static_cast<size_t>(r) * columns];
     std::copy(xs, xs + closedCount, &out.transientAbsorption[static_cast<size_t>(r) * closedCount]);
     out.stepsToAbsorption[static_cast<size_t>(s)] = xs[closedCount];
+  }
+}
+
+// Per transient state, the number of steps to absorption when it is the
+// same on every path (no state on the way may stay, and the successors of
+// each agree on it), else -1. A state on a cycle can go round it or not: it
+// is never one of them.
+std::vector<int64_t> CertainSteps(const MarkovChain& chain, const ChainAnalysis& out,
+                                  RunControl& run) {
+  const int32_t n = chain.StateCount();
+  constexpr int64_t kUnknown = -2, kOpen = -3, kRandom = -1;
+  std::vector<int64_t> steps(static_cast<size_t>(n), kUnknown);
+  std::vector<std::pair<int32_t, int64_t>> stack;  // state, next arc
+  for (int32_t root = 0; root < n; ++root) {
+    if (out.transientRow[static_cast<size_t>(root)] < 0 ||
+        steps[static_cast<size_t>(root)] != kUnknown)
+      continue;
+    stack.emplace_back(root, chain.RowStart(root));
+    steps[static_cast<size_t>(root)] = kOpen;
+    while (!stack.empty()) {
+      run.Tick();
+      auto& [s, arc] = stack.back();
+      if (arc < chain.RowStart(s + 1)) {
+        const int32_t t = chain.Target(arc++);
+        if (out.transientRow[static_cast<size_t>(t)] >= 0 &&
+            steps[static_cast<size_t>(t)] == kUnknown) {
+          steps[static_cast<size_t>(t)] = kOpen;
+          stack.emplace_back(t, chain.RowStart(t));
+        }
+        continue;
+      }
+      // Every successor is settled, or open (a cycle).
+      int64_t length = chain.StaysWithPositiveProbability(s) ? kRandom : kUnknown;
+      for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1) && length != kRandom; ++a) {
+        const int32_t t = chain.Target(a);
+        const int64_t after =
+            out.transientRow[static_cast<size_t>(t)] < 0 ? 0 : steps[static_cast<size_t>(t)];
+        if (after < 0)
+          length = kRandom;
+        else if (length == kUnknown)
+          length = after + 1;
+        else if (length != after + 1)
+          length = kRandom;
+      }
+      steps[static_cast<size_t>(s)] = length == kUnknown ? kRandom : length;
+      stack.pop_back();
+    }
+  }
+  return steps;
+}
+
+// The variance v of the steps T to absorption. With t their expectation
+// (0 outside the transient states) and d_ij = t_j - t_i + 1, the variance of
+// T_i is that of T_j after the first step: v = Q v + c with
+// c_i = sum_j P_ij d_ij^2 >= 0 (P_ii included, d_ii = 1). The textbook
+// (2N - I) t - t^2 subtracts numbers of order t^2 to leave one that may be
+// far smaller; c subtracts only numbers of order t, and what the stays add
+// to it (d = 1) not at all. The solvers bound an answer relatively when the
+// right-hand side is positive, and c may hold zeros (d_ij = 0 for every j
+// is no rare case: the middle of a symmetric walk): (I - Q) w = c + k 1 is
+// solved, with k a power of two some 10^8 times the largest error of a c,
+// so that c + k is had to 1e-8 relative, and v = w - k t. That subtraction
+// costs little as long as v is not far below k t; where it is, the bound
+// says so.
+void FindAbsorptionVariance(const MarkovChain& chain, ChainAnalysis& out, double stepsError,
+                            RunControl& run) {
+  const int32_t n = chain.StateCount();
+  out.absorptionVariance.assign(static_cast<size_t>(n), 0.0);
+  std::vector<uint8_t> transient(static_cast<size_t>(n), 0);
+  for (int32_t s = 0; s < n; ++s)
+    transient[static_cast<size_t>(s)] = out.transientRow[static_cast<size_t>(s)] >= 0;
+  const std::vector<int64_t> certain = CertainSteps(chain, out, run);
+  const auto t = [&](int32_t s) {
+    return transient[static_cast<size_t>(s)] ? out.stepsToAbsorption[static_cast<size_t>(s)] : 0.0;
+  };
+  const double nan = std::nan("");
+  constexpr double u = kUnit / 2;  // unit roundoff
+  // The bound on t relative to the computed t.
+  const double e = stepsError / (1.0 - stepsError);
+  // Per transient state: c, and a bound on its error (0 for a state whose
+  // steps are certain: every d from it is 0).
+  std::vector<double> c, cError;
+  double smallest = 0.0, largestError = 0.0;
+  for (int32_t s = 0; s < n; ++s) {
+    if (!transient[static_cast<size_t>(s)]) continue;
+    run.Tick();
+    double sum = 0.0, error = 0.0;
+    if (certain[static_cast<size_t>(s)] < 0) {
+      const double ti = t(s);
+      int64_t terms = 0;
+      const auto add = [&](double p, double tj) {
+        const double d = (tj + 1.0) - ti;
+        const double dError = e * (ti + tj) + 2.2 * u * (ti + tj + 1.0);
+        sum += p * d * d;
+        error += p * (2.0 * std::abs(d) * dError + dError * dError);
+        ++terms;
+      };
+      for (int64_t a = chain.RowStart(s); a < chain.RowStart(s + 1); ++a)
+        add(chain.Weight(a), t(chain.Target(a)));
+      if (chain.StaysWithPositiveProbability(s)) add(1.0 - chain.DiagonalOfIMinusP(s), ti);
+      error += 1.1 * u * static_cast<double>(terms + 4) * sum;
+      if (sum > 0.0 && (smallest == 0.0 || sum < smallest)) smallest = sum;
+      if (error > largestError) largestError = error;
+    }
+    c.push_back(sum);
+    cError.push_back(error);
+  }
+  if (c.empty()) return;
+  // A power of two, so that k t is exact; far below the smallest positive c
+  // when the errors allow it.
+  double k = largestError > 0.0 ? largestError * 0x1p27 : smallest > 0.0 ? smallest : 1.0;
+  if (!std::isfinite(k)) k = 1.0;
+  k = std::ldexp(1.0, std::clamp(std::ilogb(k) + 1, -900, 900));
+  std::vector<double> w(c.size());
+  double gamma = 0.0;  // the worst error of c + k, relative
+  for (size_t r = 0; r < c.size(); ++r) {
+    const double rhs = c[r] + k;
+    w[r] = std::isfinite(rhs) ? rhs : nan;
+    if (std::isfinite(rhs)) gamma = std::max(gamma, (cError[r] + u * rhs) / rhs);
+  }
+  const LeavingBounds bounds = SolveLeavingSet(chain, transient, 1, 0, w, run);
+  const double relative = (bounds.steps + gamma) / (1.0 - bounds.steps);
+  size_t r = 0;
+  for (int32_t s = 0; s < n; ++s) {
+    if (!transient[static_cast<size_t>(s)]) continue;
+    const double wi = w[r++], ti = t(s);
+    double& v = out.absorptionVariance[static_cast<size_t>(s)];
+    if (certain[static_cast<size_t>(s)] >= 0) continue;  // 0, exactly
+    if (std::isinf(ti) || std::isinf(wi)) {
+      v = std::numeric_limits<double>::infinity();  // too large for a double
+      continue;
+    }
+    v = wi - k * ti;
+    const double bound = relative * wi + k * e * ti + u * std::abs(v);
+    if (!(v > 0.0) || !(bound <= kStepsTolerance * v)) v = nan;
   }
 }
 
@@ -379,7 +587,9 @@ ChainAnalysis Analyze(const MarkovChain& chain, std::optional<int32_t> target, R
   CheckAbsorptionTableSize(out, run);
   run.Progress(0.0, kClassesDone, 1.0);
   FindStationary(chain, out, run);
-  FindAbsorption(chain, out, run);
+  double stepsError = 0.0;
+  FindAbsorption(chain, out, &stepsError, run);
+  FindAbsorptionVariance(chain, out, stepsError, run);
   FindLimit(chain, out);
   run.Progress(kStationaryDone, kAbsorptionDone, 1.0);
   if (target) out.target = FindTarget(chain, *target, &out.bound, run);
@@ -393,6 +603,36 @@ double ChainAnalysis::Absorption(int32_t state, int32_t closed) const {
   const int32_t row = transientRow[static_cast<size_t>(state)];
   if (row < 0) return closedClasses[static_cast<size_t>(closed)] == classOf[static_cast<size_t>(state)] ? 1.0 : 0.0;
   return transientAbsorption[static_cast<size_t>(row) * closedClasses.size() + static_cast<size_t>(closed)];
+}
+
+std::optional<std::vector<double>> ClassPassageTimes(const MarkovChain& chain,
+                                                     const ChainAnalysis& a, int32_t closed,
+                                                     const AnalysisControl& control) {
+  const ChainClass& cls =
+      a.classes[static_cast<size_t>(a.closedClasses[static_cast<size_t>(closed)])];
+  const size_t n = cls.states.size();
+  std::vector<double> pi;
+  for (const int32_t s : cls.states) {
+    const double p = *a.stationary[static_cast<size_t>(s)];
+    if (std::isnan(p)) return std::nullopt;
+    pi.push_back(p);
+  }
+  RunControl run(control);
+  try {
+    std::vector<double> times(1, 0.0), columnBound;
+    if (n > 1) {
+      std::vector<int32_t> local(static_cast<size_t>(chain.StateCount()), -1);
+      times = DensePassageTimes(chain, cls.states, pi, local, run, &columnBound);
+      for (size_t j = 0; j < n; ++j)
+        if (!(columnBound[j] <= kStepsTolerance))
+          std::fill_n(times.begin() + static_cast<std::ptrdiff_t>(j * n), n, std::nan(""));
+    }
+    for (size_t j = 0; j < n; ++j)
+      times[j * n + j] = *a.recurrence[static_cast<size_t>(cls.states[j])];
+    return times;
+  } catch (const AnalysisCancelled&) {
+    return std::nullopt;
+  }
 }
 
 bool SameClasses(const MarkovChain& a, const MarkovChain& b) {

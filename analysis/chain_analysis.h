@@ -37,7 +37,34 @@ struct ClosedClassMeasures {
   // when it could not be had within kProbabilityTolerance absolute or
   // kStepsTolerance relative, whichever is larger.
   double entropyRate = std::numeric_limits<double>::quiet_NaN();
+
+  // Why a measure below is not given.
+  enum class Missing {
+    None,           // it is given
+    NotApplicable,  // a periodic class has no second eigenvalue below 1
+    TooLarge,       // the class has more states than the dense methods take
+    NotReversible,  // (the spectral measures) no bound holds that is known
+    Inaccurate,     // not within its tolerance
+  };
+  // The Kemeny constant K = sum_j pi_j m_ij (m_ii = 0), the same for every
+  // state i, in steps; within kStepsTolerance (relative).
+  double kemeny = std::numeric_limits<double>::quiet_NaN();
+  Missing kemenyMissing = Missing::Inaccurate;
+  // For an aperiodic reversible class: the second largest modulus lambda*
+  // of the eigenvalues of P, the spectral gap 1 - lambda*, both within
+  // kSpectralTolerance times the gap (absolute), and the upper bound
+  // ceil(ln(4 / pi_min) / (1 - lambda*)) on the number of steps after which
+  // every start is within 1/4 of pi in total variation, taken from the
+  // values at the far end of their bounds so that it stays one.
+  double slem = std::numeric_limits<double>::quiet_NaN();
+  double spectralGap = std::numeric_limits<double>::quiet_NaN();
+  double mixingTimeBound = std::numeric_limits<double>::quiet_NaN();
+  Missing spectralMissing = Missing::Inaccurate;
 };
+
+// How far the second eigenvalue modulus and the spectral gap may be off,
+// relative to the gap.
+inline constexpr double kSpectralTolerance = 1e-9;
 
 // What is known about reaching one target state.
 struct TargetAnalysis {
@@ -79,6 +106,11 @@ struct ChainAnalysis {
   std::vector<double> limit;
   // Per state: the expected number of steps until it enters a closed class.
   std::vector<double> stepsToAbsorption;
+  // Per state: the variance of that number of steps (0 in a closed class);
+  // NaN where it could not be had within kStepsTolerance (relative), as is
+  // stepsToAbsorption's own bound on it, infinite when too large for a
+  // double. Left out of `bound`: each value is within the tolerance itself.
+  std::vector<double> absorptionVariance;
   // Only with a target.
   std::optional<TargetAnalysis> target;
 
@@ -111,6 +143,12 @@ struct AnalysisControl {
   // would not fit in memory. Above it the run throws AnalysisTooLarge.
   int64_t maxAbsorptionEntries = kDefaultMaxAbsorptionEntries;
   static constexpr int64_t kDefaultMaxAbsorptionEntries = 10'000'000;
+  // The most states of a closed class whose Kemeny constant and second
+  // eigenvalue are computed: they take its matrix dense, n^2 numbers and
+  // some n^3 operations that cannot be interrupted. A larger class gets
+  // them as Missing::TooLarge.
+  int32_t maxDenseClass = kDefaultMaxDenseClass;
+  static constexpr int32_t kDefaultMaxDenseClass = 500;
 };
 
 // A run refused because its absorption table would pass the limit.
@@ -122,6 +160,18 @@ struct AnalysisTooLarge : std::length_error {
   int64_t columns;  // closed classes
   int64_t limit;
 };
+
+// The mean first-passage times within closed class `closed` (a position in
+// `closedClasses`) of the analysis `a` of `chain`, over the class's states
+// in order, column-major: entry (i, j) the expected number of steps from the
+// i-th state to reach the j-th, and on the diagonal its mean recurrence time
+// (as `recurrence`). NaN where not had within kStepsTolerance (relative).
+// Takes the class dense: O(n^2) memory, O(n^3) time; runs as AnalyzeChain
+// does, empty when cancelled or when the class's stationary distribution was
+// not had.
+std::optional<std::vector<double>> ClassPassageTimes(const MarkovChain& chain,
+                                                     const ChainAnalysis& a, int32_t closed,
+                                                     const AnalysisControl& control = {});
 
 // Whether the classes of `a` are those of `b`: the same successors of every
 // state in the same order, and the same states that may stay where they are.

@@ -37,6 +37,7 @@ class RunControl {
   // tool) may use steps that cannot be interrupted at any size.
   bool Cancellable() const { return m_control.cancel != nullptr; }
   int64_t MaxAbsorptionEntries() const { return m_control.maxAbsorptionEntries; }
+  int32_t MaxDenseClass() const { return m_control.maxDenseClass; }
   // The run is in the part from `begin` to `end` of the whole, `fraction` of
   // the way through it.
   void Progress(double begin, double end, double fraction) const {

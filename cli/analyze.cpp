@@ -10,6 +10,7 @@
 #include <rapidjson/writer.h>
 
 #include <QCommandLineParser>
+#include <QSaveFile>
 
 #include "chain_analysis.h"
 #include "commands.h"
@@ -114,6 +115,37 @@ void Field(AnswerWriter::Compact& w, const char* name, const std::optional<doubl
   w.Null();
 }
 
+// "name": value of a measure that a class may lack for a reason of its own,
+// and "name_reason" when it does.
+void Measure(AnswerWriter::Compact& w, const char* name, double v,
+             ClosedClassMeasures::Missing missing) {
+  using Missing = ClosedClassMeasures::Missing;
+  const char* reason = nullptr;
+  switch (missing) {
+    case Missing::None:
+      Field(w, name, v);
+      return;
+    case Missing::NotApplicable:
+      break;
+    case Missing::TooLarge:
+      reason = "too_large";
+      break;
+    case Missing::NotReversible:
+      reason = "not_reversible";
+      break;
+    case Missing::Inaccurate:
+      reason = "inaccurate";
+      break;
+  }
+  w.Key(name);
+  w.Null();
+  if (reason) {
+    const std::string reasonKey = std::string(name) + "_reason";
+    w.Key(reasonKey.c_str());
+    w.String(reason);
+  }
+}
+
 void WriteNode(AnswerWriter::Compact& w, const MarkovChain& chain, const ChainAnalysis& a,
                int32_t s) {
   const size_t i = static_cast<size_t>(s);
@@ -144,6 +176,7 @@ void WriteNode(AnswerWriter::Compact& w, const MarkovChain& chain, const ChainAn
     Field(w, "passage_time", a.target->passage[i]);
   }
   Field(w, "recurrence_time", a.recurrence[i]);
+  Field(w, "steps_to_absorption_variance", a.absorptionVariance[i]);
   w.EndObject();
 }
 
@@ -177,6 +210,14 @@ void WriteAnalysis(AnswerWriter& out, const MarkovChain& chain, const ChainAnaly
         Field(w, "entropy_rate", m->entropyRate);
       else
         Field(w, "entropy_rate", std::optional<double>());
+      using Missing = ClosedClassMeasures::Missing;
+      ClosedClassMeasures none;
+      none.kemenyMissing = none.spectralMissing = Missing::NotApplicable;
+      const ClosedClassMeasures& d = m ? *m : none;
+      Measure(w, "kemeny_constant", d.kemeny, d.kemenyMissing);
+      Measure(w, "slem", d.slem, d.spectralMissing);
+      Measure(w, "spectral_gap", d.spectralGap, d.spectralMissing);
+      Measure(w, "mixing_time_bound", d.mixingTimeBound, d.spectralMissing);
       w.EndObject();
     }
     w.EndArray();
@@ -209,6 +250,77 @@ void WriteAnalysis(AnswerWriter& out, const MarkovChain& chain, const ChainAnaly
   out.Outer().EndArray();
 }
 
+// The passage matrix goes up to this many states: n^2 cells, and a class of
+// n states takes some n^3 operations.
+constexpr int32_t kPassageMatrixMostStates = 5000;
+
+// The mean first-passage times of every closed class as CSV: a header of
+// the state names after an empty corner, then a row per state, its name
+// first. Within a closed class, the cell (i, j) is the expected number of
+// steps from i to reach j, the diagonal the mean recurrence time; across
+// classes and from transient states the cell is empty, as it is where a
+// value could not be had to the accuracy of the other numbers of steps.
+// False when the file could not be written.
+bool WritePassageMatrix(const QString& path, const MarkovChain& chain, const ChainAnalysis& a,
+                        const std::vector<std::string>& names,
+                        const std::vector<std::vector<double>>& times) {
+  const int32_t n = chain.StateCount();
+  // Per state: its closed class (a position in closedClasses) and its place there.
+  std::vector<int32_t> closedOf(static_cast<size_t>(n), -1), place(static_cast<size_t>(n), -1);
+  for (size_t k = 0; k < a.closedClasses.size(); ++k) {
+    const ChainClass& cls = a.classes[static_cast<size_t>(a.closedClasses[k])];
+    for (size_t l = 0; l < cls.states.size(); ++l) {
+      closedOf[static_cast<size_t>(cls.states[l])] = static_cast<int32_t>(k);
+      place[static_cast<size_t>(cls.states[l])] = static_cast<int32_t>(l);
+    }
+  }
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    PrintFileError(path, file.errorString());
+    return false;
+  }
+  std::string out;
+  for (const std::string& name : names) {
+    out += ',';
+    AppendCsvField(out, name);
+  }
+  out += '\n';
+  bool failed = false;
+  const auto flush = [&] {
+    if (file.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
+      failed = true;
+    out.clear();
+  };
+  char text[kNumberChars];
+  for (int32_t i = 0; i < n; ++i) {
+    AppendCsvField(out, names[static_cast<size_t>(i)]);
+    const int32_t k = closedOf[static_cast<size_t>(i)];
+    for (int32_t j = 0; j < n; ++j) {
+      out += ',';
+      if (k < 0 || closedOf[static_cast<size_t>(j)] != k) continue;
+      const size_t size =
+          a.classes[static_cast<size_t>(a.closedClasses[static_cast<size_t>(k)])].states.size();
+      const double v =
+          times[static_cast<size_t>(k)][static_cast<size_t>(place[static_cast<size_t>(j)]) * size +
+                                        static_cast<size_t>(place[static_cast<size_t>(i)])];
+      if (std::isfinite(v)) out.append(text, WriteNumber(text, v));
+    }
+    out += '\n';
+    if (out.size() >= (1u << 20)) flush();
+  }
+  flush();
+  if (failed) {
+    file.cancelWriting();
+    PrintFileError(path, file.errorString());
+    return false;
+  }
+  if (!file.commit()) {
+    PrintFileError(path, file.errorString());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunAnalyze(const QStringList& args) {
@@ -222,6 +334,11 @@ int RunAnalyze(const QStringList& args) {
       QStringLiteral("the most absorption probabilities (states times closed classes)"),
       QStringLiteral("N"));
   parser.addOption(maxAbsorption);
+  const QCommandLineOption passageOption(
+      QStringLiteral("passage-matrix"),
+      QStringLiteral("write the mean first-passage times within each closed class as CSV"),
+      QStringLiteral("OUT.csv"));
+  parser.addOption(passageOption);
   parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("the network file"));
   int status = CLI_EXIT_OK;
   if (!ParseArguments(parser, "analyze", args, &status)) return status;
@@ -241,6 +358,16 @@ int RunAnalyze(const QStringList& args) {
   COptionDlg settings;
   if (!ReadNetworkOnly(files[0], net, settings)) return CLI_EXIT_FILE;
   const MarkovChain chain = ExtractChain(net);
+  const bool passage = parser.isSet(passageOption);
+  if (passage && chain.StateCount() > kPassageMatrixMostStates)
+    return UsageError("analyze", QStringLiteral("--passage-matrix takes a chain of at most %1 "
+                                                "states; this one has %2")
+                                     .arg(kPassageMatrixMostStates)
+                                     .arg(chain.StateCount()));
+  std::vector<std::string> names;
+  if (passage)
+    for (const NodeEntry& e : net.Nodes())
+      if (IsStateKind(e.m_node.m_kind)) names.push_back(e.m_node.m_name);
 
   std::optional<int32_t> target;
   if (parser.isSet(targetOption)) {
@@ -290,6 +417,25 @@ int RunAnalyze(const QStringList& args) {
     }
   }
 
+  // The passage times too come before any output.
+  std::vector<std::vector<double>> times;
+  if (passage) {
+    if (!analysis) {
+      std::fprintf(stderr,
+                   "wendrel-cli analyze: %s: no passage matrix: the chain has states whose "
+                   "probabilities are not those of a Markov chain\n",
+                   files[0].toLocal8Bit().constData());
+      return CLI_EXIT_USAGE;
+    }
+    for (size_t k = 0; k < analysis->closedClasses.size(); ++k) {
+      std::optional<std::vector<double>> t =
+          ClassPassageTimes(chain, *analysis, static_cast<int32_t>(k), control);
+      const size_t size =
+          analysis->classes[static_cast<size_t>(analysis->closedClasses[k])].states.size();
+      times.push_back(t ? std::move(*t) : std::vector<double>(size * size, std::nan("")));
+    }
+  }
+
   AnswerWriter out;
   out.Outer().StartObject();
   out.Key("states");
@@ -326,5 +472,7 @@ int RunAnalyze(const QStringList& args) {
   out.Outer().EndObject();
   out.Flush();
   std::fputc('\n', stdout);
+  if (passage && !WritePassageMatrix(parser.value(passageOption), chain, *analysis, names, times))
+    return CLI_EXIT_FILE;
   return CLI_EXIT_OK;
 }

@@ -91,7 +91,7 @@ int CAnalysisTableModel::rowCount(const QModelIndex& parent) const {
 
 int CAnalysisTableModel::columnCount(const QModelIndex& parent) const {
   if (parent.isValid() || !m_analysis) return 0;
-  return kFirstAbsorption + AbsorptionColumns() + 1 + (m_analysis->target ? 2 : 0);
+  return kFirstAbsorption + AbsorptionColumns() + 1 + (m_analysis->target ? 2 : 0) + 2;
 }
 
 QVariant CAnalysisTableModel::Value(int row, int column) const {
@@ -121,8 +121,14 @@ QVariant CAnalysisTableModel::Value(int row, int column) const {
   const int closed = AbsorptionColumns();
   if (k < closed) return a.Absorption(row, k);
   if (k == closed) return a.stepsToAbsorption[s];
-  if (k == closed + 1) return a.target->hitting[s];
-  return Optional(a.target->passage[s]);
+  int after = k - closed - 1;
+  if (a.target) {
+    if (after == 0) return a.target->hitting[s];
+    if (after == 1) return Optional(a.target->passage[s]);
+    after -= 2;
+  }
+  if (after == 0) return Optional(a.recurrence[s]);
+  return a.absorptionVariance[s];
 }
 
 QVariant CAnalysisTableModel::data(const QModelIndex& index, int role) const {
@@ -176,8 +182,14 @@ QVariant CAnalysisTableModel::headerData(int section, Qt::Orientation orientatio
     return Text(tip ? panel_text::kTipAbsorption : panel_text::kColumnAbsorption).arg(cls);
   }
   if (k == closed) return Text(tip ? panel_text::kTipSteps : panel_text::kColumnSteps);
-  if (k == closed + 1) return Text(tip ? panel_text::kTipHitting : panel_text::kColumnHitting);
-  return Text(tip ? panel_text::kTipPassage : panel_text::kColumnPassage);
+  int after = k - closed - 1;
+  if (m_analysis->target) {
+    if (after == 0) return Text(tip ? panel_text::kTipHitting : panel_text::kColumnHitting);
+    if (after == 1) return Text(tip ? panel_text::kTipPassage : panel_text::kColumnPassage);
+    after -= 2;
+  }
+  if (after == 0) return Text(tip ? panel_text::kTipRecurrence : panel_text::kColumnRecurrence);
+  return Text(tip ? panel_text::kTipVariance : panel_text::kColumnVariance);
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,9 @@
 
 // The analysis of a chain as a table, one row per state: number, name,
 // class, closed or transient, period, stationary probability, long-run
-// average, absorption into each closed class, steps to absorption and, with
-// a target, the hitting probability and passage time. Cells are made when
+// average, absorption into each closed class, steps to absorption, with a
+// target the hitting probability and passage time, and last the mean
+// recurrence time and the variance of the steps to absorption. Cells are made when
 // asked for, so a chain of a million states costs no more than its analysis.
 //
 // The display role shows numbers rounded for reading; kValueRole gives each
@@ -54,7 +55,8 @@ class CAnalysisTableModel : public QAbstractTableModel {
 
  private:
   // The columns before the absorption ones; then one per closed class, then
-  // the steps to absorption, then the two of the target.
+  // the steps to absorption, the two of the target, the recurrence time and
+  // the variance of the steps to absorption.
   enum Column { kIndex, kName, kClass, kKind, kPeriod, kStationary, kLimit, kFirstAbsorption };
 
   int AbsorptionColumns() const;

@@ -65,6 +65,8 @@ inline constexpr const char* kColumnAbsorption = QT_TRANSLATE_NOOP("Wendrel", "�
 inline constexpr const char* kColumnSteps = QT_TRANSLATE_NOOP("Wendrel", "平均吸収時間");
 inline constexpr const char* kColumnHitting = QT_TRANSLATE_NOOP("Wendrel", "到達確率");
 inline constexpr const char* kColumnPassage = QT_TRANSLATE_NOOP("Wendrel", "平均到達時間");
+inline constexpr const char* kColumnRecurrence = QT_TRANSLATE_NOOP("Wendrel", "平均再帰時間");
+inline constexpr const char* kColumnVariance = QT_TRANSLATE_NOOP("Wendrel", "吸収時間の分散");
 inline constexpr const char* kColumnReason = QT_TRANSLATE_NOOP("Wendrel", "理由");
 // Their tool tips.
 inline constexpr const char* kTipIndex =
@@ -86,6 +88,10 @@ inline constexpr const char* kTipHitting =
     QT_TRANSLATE_NOOP("Wendrel", "到達先にいつか到達する確率");
 inline constexpr const char* kTipPassage = QT_TRANSLATE_NOOP(
     "Wendrel", "到達先に初めて到達するまでの平均ｽﾃｯﾌﾟ数 (確率 1 で到達しなければ --)");
+inline constexpr const char* kTipRecurrence = QT_TRANSLATE_NOOP(
+    "Wendrel", "状態を出てから戻るまでの平均ｽﾃｯﾌﾟ数 (1 / 定常確率、一時的な状態では --)");
+inline constexpr const char* kTipVariance =
+    QT_TRANSLATE_NOOP("Wendrel", "閉ｸﾗｽに入るまでのｽﾃｯﾌﾟ数の分散");
 // Values of the kind column.
 inline constexpr const char* kClosed = QT_TRANSLATE_NOOP("Wendrel", "閉ｸﾗｽ");
 inline constexpr const char* kTransient = QT_TRANSLATE_NOOP("Wendrel", "一時的");

@@ -118,7 +118,7 @@ TEST_F(AnalysisFrameTest, StateContextMenuInTheViewChoosesTheTarget) {
   EXPECT_TRUE(frame.GetAction(ID_VIEW_ANALYSIS)->isChecked());
   EXPECT_EQ(panel->TargetRow(), std::optional<int>(1));
   const CAnalysisTableModel& model = panel->StatesModel();
-  ASSERT_EQ(model.columnCount(), 11);
+  ASSERT_EQ(model.columnCount(), 13);  // the target's two, then recurrence and variance
   EXPECT_EQ(model.headerData(9, Qt::Horizontal).toString(), QString::fromUtf8("到達確率"));
   // A and B alternate: B is reached surely, in one step from A.
   EXPECT_EQ(model.data(model.index(0, 10), CAnalysisTableModel::kValueRole).toDouble(), 1.0 / 0.1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -126,6 +127,10 @@ TEST_F(Analyze, PrintsTheWholeAnalysisAsJson) {
   EXPECT_DOUBLE_EQ(t0["steps_to_absorption"].toDouble(), 3.0);
   EXPECT_DOUBLE_EQ(t0["hitting_probability"].toDouble(), 0.5);
   EXPECT_DOUBLE_EQ(nodes[3].toObject()["steps_to_absorption"].toDouble(), 2.5);
+  // N = (I - Q)^-1 = [[2, 1], [1, 1.5]], (2N - I) t - t^2 = (5, 4.75).
+  EXPECT_DOUBLE_EQ(t0["steps_to_absorption_variance"].toDouble(), 5.0);
+  EXPECT_DOUBLE_EQ(nodes[3].toObject()["steps_to_absorption_variance"].toDouble(), 4.75);
+  EXPECT_EQ(nodes[1].toObject()["steps_to_absorption_variance"].toDouble(-1), 0.0);
   EXPECT_TRUE(t0["passage_time"].isNull());
   const QJsonObject a = nodes[1].toObject();
   EXPECT_EQ(a["stationary"].toDouble(), 1.0);
@@ -217,10 +222,13 @@ TEST_F(Analyze, ValuesBeyondADoubleAreNullWithAReason) {
   const QJsonObject zero = nodes[0].toObject();
   EXPECT_EQ(zero["steps_to_absorption"].toDouble(-1), 0.0);
   EXPECT_FALSE(zero.contains("steps_to_absorption_reason"));
+  EXPECT_EQ(zero["steps_to_absorption_variance"].toDouble(-1), 0.0);
   for (const int i : {1, 200, 380}) {
     const QJsonObject n = nodes[i].toObject();
     EXPECT_TRUE(n["steps_to_absorption"].isNull()) << i;
     EXPECT_EQ(n["steps_to_absorption_reason"].toString(), "overflow") << i;
+    EXPECT_TRUE(n["steps_to_absorption_variance"].isNull()) << i;
+    EXPECT_EQ(n["steps_to_absorption_variance_reason"].toString(), "overflow") << i;
     EXPECT_NEAR(n["absorption"].toArray()[0].toDouble(), 1.0, 1e-9) << i;
     EXPECT_FALSE(n.contains("absorption_reason")) << i;
     // A transient state's stationary probability does not apply: no reason.
@@ -387,6 +395,118 @@ TEST_F(Analyze, ErrorsAndTheirExitStatus) {
     EXPECT_TRUE(r.err.contains(c.mention)) << what << ": " << r.err.toStdString();
     EXPECT_EQ(r.err.count('\n'), 1) << what;
   }
+}
+
+// The measures of closed classes that take them dense: a reversible pair
+// whose values have closed forms, a one-way lazy cycle (not reversible), a
+// periodic pair (no second eigenvalue below 1), a class past the size the
+// dense methods take, and a transient class, for which none applies.
+TEST_F(Analyze, KemenyConstantAndSpectralMeasures) {
+  CWendrelDoc doc;
+  CNetwork& net = doc.GetNetwork();
+  std::vector<NodeHandle> s;
+  for (int i = 0; i < 509; ++i) s.push_back(Node(net, NODE_STATE, "s" + std::to_string(i)));
+  // 0 <-> 1 with 1/2 and 1/4: K = 1 / (p + q) = 4/3, lambda = 1/4.
+  Arc(net, s[0], s[1], 0.5);
+  Arc(net, s[1], s[0], 0.25);
+  for (size_t i = 2; i < 5; ++i) Arc(net, s[i], s[2 + (i - 1) % 3], 0.5);  // 2 -> 3 -> 4 -> 2
+  Arc(net, s[5], s[6], 1.0);
+  Arc(net, s[6], s[5], 1.0);
+  Arc(net, s[7], s[0], 0.5);                                                   // transient
+  for (size_t i = 8; i < 509; ++i) Arc(net, s[i], s[8 + (i - 7) % 501], 0.5);  // 501 states
+  ASSERT_TRUE(doc.OnSaveDocument(Path("dense.net"), nullptr));
+  const Result r = RunAnalyze({Path("dense.net")});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  const QJsonArray classes = Parse(r.out)["classes"].toArray();
+  ASSERT_EQ(classes.size(), 5);
+  const QJsonObject pair = classes[0].toObject();
+  EXPECT_NEAR(pair["kemeny_constant"].toDouble(), 4.0 / 3.0, 4e-16);
+  EXPECT_NEAR(pair["slem"].toDouble(), 0.25, 1e-15);
+  EXPECT_NEAR(pair["spectral_gap"].toDouble(), 0.75, 1e-15);
+  // ceil(ln(4 / (1/3)) / 0.75) = ceil(3.313...) = 4.
+  EXPECT_EQ(pair["mixing_time_bound"].toDouble(), 4.0);
+  const QJsonObject cycle = classes[1].toObject();
+  // Eigenvalues 1/2 + 1/2 w, w a cube root of 1: K = sum 1 / (1 - lambda) = 2.
+  EXPECT_NEAR(cycle["kemeny_constant"].toDouble(), 2.0, 1e-15);
+  for (const char* key : {"slem", "spectral_gap", "mixing_time_bound"}) {
+    EXPECT_TRUE(cycle[key].isNull()) << key;
+    EXPECT_EQ(cycle[QString(key) + "_reason"].toString(), "not_reversible") << key;
+  }
+  const QJsonObject periodic = classes[2].toObject();
+  EXPECT_NEAR(periodic["kemeny_constant"].toDouble(), 0.5, 1e-15);
+  EXPECT_TRUE(periodic["slem"].isNull());
+  EXPECT_FALSE(periodic.contains("slem_reason"));
+  const QJsonObject transient = classes[3].toObject();
+  for (const char* key : {"kemeny_constant", "slem", "spectral_gap", "mixing_time_bound"}) {
+    EXPECT_TRUE(transient.contains(key) && transient[key].isNull()) << key;
+    EXPECT_FALSE(transient.contains(QString(key) + "_reason")) << key;
+  }
+  const QJsonObject large = classes[4].toObject();
+  EXPECT_EQ(large["states"].toArray().size(), 501);
+  for (const char* key : {"kemeny_constant", "slem", "spectral_gap", "mixing_time_bound"}) {
+    EXPECT_TRUE(large[key].isNull()) << key;
+    EXPECT_EQ(large[QString(key) + "_reason"].toString(), "too_large") << key;
+  }
+}
+
+// --passage-matrix: a header of the names (quoted where CSV needs it), a row
+// per state; within a closed class the passage times and, on the diagonal,
+// the recurrence times; empty cells across classes and from transient
+// states.
+TEST_F(Analyze, PassageMatrixAsCsv) {
+  CWendrelDoc doc;
+  CNetwork& net = doc.GetNetwork();
+  const NodeHandle a = Node(net, NODE_STATE, "a");
+  const NodeHandle b = Node(net, NODE_STATE, "b, too");
+  const NodeHandle t = Node(net, NODE_INITIAL, "t");
+  const NodeHandle c = Node(net, NODE_STATE, "c");
+  Arc(net, a, b, 0.5);
+  Arc(net, b, a, 0.25);
+  Arc(net, t, a, 0.5);
+  Arc(net, t, c, 0.5);
+  ASSERT_TRUE(doc.OnSaveDocument(Path("two.net"), nullptr));
+  const Result r = RunAnalyze({Path("two.net"), "--passage-matrix", Path("m.csv")});
+  ASSERT_EQ(r.status, 0) << r.err.toStdString();
+  EXPECT_EQ(Parse(r.out)["states"].toInt(), 4);
+  QFile csv(Path("m.csv"));
+  ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = csv.readAll().split('\n');
+  ASSERT_EQ(lines.size(), 6);  // and the empty one after the last line break
+  EXPECT_EQ(lines[0], ",a,\"b, too\",t,c");
+  EXPECT_EQ(lines[3], "t,,,,");
+  EXPECT_EQ(lines[4], "c,,,,1");
+  EXPECT_EQ(lines[5], "");
+  // pi = (1/3, 2/3): recurrence 3 and 1.5; a reaches b in 2 steps, b a in 4.
+  const struct {
+    int line;
+    QByteArray name;
+    double values[2];
+  } rows[] = {{1, "a", {3.0, 2.0}}, {2, "\"b, too\"", {4.0, 1.5}}};
+  for (const auto& row : rows) {
+    const QList<QByteArray> cells = lines[row.line].split(',');
+    // The quoted name holds a comma: it spans two pieces of the split.
+    const int first = row.name.contains(',') ? 2 : 1;
+    ASSERT_EQ(cells.size(), 4 + first) << row.line;
+    EXPECT_EQ(row.name, first == 2 ? cells[0] + "," + cells[1] : cells[0]);
+    for (int j = 0; j < 2; ++j)
+      EXPECT_NEAR(cells[first + j].toDouble(), row.values[j], 4 * 2.3e-16 * row.values[j])
+          << row.line;
+    EXPECT_EQ(cells[first + 2], "");
+    EXPECT_EQ(cells[first + 3], "");
+  }
+}
+
+// Past 5000 states the passage matrix is refused before anything is done:
+// a message, exit status 1, no output and no file.
+TEST_F(Analyze, PassageMatrixPastItsSizeIsRefused) {
+  CWendrelDoc doc;
+  for (int i = 0; i < 5001; ++i) Node(doc.GetNetwork(), NODE_STATE, "");
+  ASSERT_TRUE(doc.OnSaveDocument(Path("many.net"), nullptr));
+  const Result r = RunAnalyze({Path("many.net"), "--passage-matrix", Path("m.csv")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.contains("at most 5000 states; this one has 5001")) << r.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("m.csv")));
 }
 
 }  // namespace

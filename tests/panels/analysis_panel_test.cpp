@@ -36,7 +36,8 @@ class AnalysisPanelTest : public PanelFixture {
     ASSERT_TRUE(a);
     const int closed = static_cast<int>(a->closedClasses.size());
     ASSERT_EQ(Model().rowCount(), chain.StateCount());
-    ASSERT_EQ(Model().columnCount(), 7 + closed + 1 + (target ? 2 : 0));
+    const int extra = 8 + closed + (target ? 2 : 0);  // recurrence, then variance
+    ASSERT_EQ(Model().columnCount(), extra + 2);
     std::vector<std::string> names;
     for (const NodeEntry& e : doc.GetNetwork().Nodes())
       if (IsStateKind(e.m_node.m_kind)) names.push_back(e.m_node.m_name);
@@ -64,10 +65,14 @@ class AnalysisPanelTest : public PanelFixture {
       expectNumber(s, 6, a->limit[i]);
       for (int k = 0; k < closed; ++k) expectNumber(s, 7 + k, a->Absorption(s, k));
       expectNumber(s, 7 + closed, a->stepsToAbsorption[i]);
+      expectOptional(s, extra, a->recurrence[i]);
+      expectNumber(s, extra + 1, a->absorptionVariance[i]);
       if (!target) continue;
       expectNumber(s, 8 + closed, a->target->hitting[i]);
       expectOptional(s, 9 + closed, a->target->passage[i]);
     }
+    EXPECT_EQ(Model().headerData(extra, Qt::Horizontal).toString(), Utf8("平均再帰時間"));
+    EXPECT_EQ(Model().headerData(extra + 1, Qt::Horizontal).toString(), Utf8("吸収時間の分散"));
   }
   QString Counts() const { return panel->findChild<QLabel*>("analysisCounts")->text(); }
   QString Flags() const { return panel->findChild<QLabel*>("analysisFlags")->text(); }
@@ -289,12 +294,14 @@ TEST_F(AnalysisPanelTest, CopiesRowsAsCsv) {
   const QStringList lines = csv.split('\n');
   ASSERT_EQ(lines.size(), 4) << csv.toStdString();  // header, two rows, the end
   EXPECT_EQ(lines[0], Utf8("番号,名前,ｸﾗｽ,区分,周期,定常分布,長期平均,吸収 ｸﾗｽ1,吸収 ｸﾗｽ2,"
-                           "吸収 ｸﾗｽ3,平均吸収時間,到達確率,平均到達時間"));
+                           "吸収 ｸﾗｽ3,平均吸収時間,到達確率,平均到達時間,平均再帰時間,"
+                           "吸収時間の分散"));
   EXPECT_TRUE(lines[3].isEmpty());
 
-  // Row A: "0,A,0,一時的,1,,<limit>,<abs...>,<steps>,<hit>," (no passage time).
+  // Row A: "0,A,0,一時的,1,,<limit>,<abs...>,<steps>,<hit>,,,<variance>" (no
+  // passage time, no recurrence time).
   const QStringList rowA = lines[1].split(',');
-  ASSERT_EQ(rowA.size(), 13);
+  ASSERT_EQ(rowA.size(), 15);
   EXPECT_EQ(rowA.mid(0, 5), (QStringList{"0", "A", "0", Utf8("一時的"), "1"}));
   EXPECT_TRUE(rowA[5].isEmpty());
   const double expected[] = {a.limit[0],         a.Absorption(0, 0),     a.Absorption(0, 1),
@@ -302,6 +309,8 @@ TEST_F(AnalysisPanelTest, CopiesRowsAsCsv) {
   for (int k = 0; k < 6; ++k)
     EXPECT_TRUE(SameBits(rowA[6 + k].toDouble(), expected[k])) << rowA[6 + k].toStdString();
   EXPECT_TRUE(rowA[12].isEmpty());
+  EXPECT_TRUE(rowA[13].isEmpty());
+  EXPECT_TRUE(SameBits(rowA[14].toDouble(), a.absorptionVariance[0])) << rowA[14].toStdString();
   EXPECT_TRUE(lines[2].startsWith(Utf8("6,\"G,\"\"x\"\"\",3,閉ｸﾗｽ,1,"))) << lines[2].toStdString();
 
   ASSERT_TRUE(panel->CopyStates(true));
