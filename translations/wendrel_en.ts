@@ -1375,5 +1375,21 @@ Toggle Parameter Study</translation>
         <source>値なし</source>
         <translation>No value</translation>
     </message>
+    <message>
+        <source>平均再帰時間</source>
+        <translation>Mean recurrence time</translation>
+    </message>
+    <message>
+        <source>吸収時間の分散</source>
+        <translation>Variance of absorption time</translation>
+    </message>
+    <message>
+        <source>状態を出てから戻るまでの平均ｽﾃｯﾌﾟ数 (1 / 定常確率、一時的な状態では --)</source>
+        <translation>Mean number of steps from leaving the state to returning to it (1 / stationary probability; -- for a transient state)</translation>
+    </message>
+    <message>
+        <source>閉ｸﾗｽに入るまでのｽﾃｯﾌﾟ数の分散</source>
+        <translation>Variance of the number of steps until a closed class is entered</translation>
+    </message>
 </context>
 </TS>
