@@ -47,13 +47,10 @@
 #include "texts_plot.h"
 #include "texts_study.h"
 #include "tied_expressions.h"
+#include "ui_text.h"
 #include "wendrel_doc.h"
 
 namespace {
-
-QString Text(const char* text) {
-  return QString::fromUtf8(text);
-}
 
 QString CannotSave(const QString& reason) {
   QString message = Text(TEXT_DOC_CANNOT_SAVE);

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QGroupBox>
@@ -25,6 +26,7 @@
 #include "app_test_support.h"
 #include "command_ids.h"
 #include "plot_panel.h"
+#include "study_panel.h"
 #include "ui_language.h"
 #include "ui_text.h"
 #include "wendrel_doc.h"
@@ -227,20 +229,26 @@ TEST_F(EnglishTest, DocksAreEnglish) {
   CMainFrame& frame = StartWithChain();
   frame.GetAction(ID_VIEW_ANALYSIS)->trigger();
   frame.GetAction(ID_VIEW_PLOT)->trigger();
+  frame.GetAction(ID_VIEW_STUDY)->trigger();
   CAnalysisPanel& analysis = *frame.GetAnalysisPanel();
   CPlotPanel& plot = *frame.GetPlotPanel();
+  CStudyPanel& study = *frame.GetStudyPanel();
   ASSERT_TRUE(QTest::qWaitFor([&] { return analysis.IsCurrent(); }, 20000));
   analysis.SetTarget(b);
   ASSERT_TRUE(QTest::qWaitFor([&] { return analysis.IsCurrent(); }, 20000));
 
   TextCheck check;
-  for (QDockWidget* dock : {static_cast<QDockWidget*>(&analysis), static_cast<QDockWidget*>(&plot)}) {
+  for (QDockWidget* dock : {static_cast<QDockWidget*>(&analysis), static_cast<QDockWidget*>(&plot),
+                            static_cast<QDockWidget*>(&study)}) {
     check.Text(QStringLiteral("dock title"), dock->windowTitle());
     for (QWidget* w : dock->findChildren<QWidget*>()) {
       if (auto* label = qobject_cast<QLabel*>(w)) check.Text(QStringLiteral("dock label"), label->text());
       if (auto* button = qobject_cast<QAbstractButton*>(w))
         check.Text(QStringLiteral("dock button"), button->text());
       check.Text(QStringLiteral("dock tip"), w->toolTip());
+      if (auto* combo = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < combo->count(); ++i)
+          check.Text(QStringLiteral("dock list item"), combo->itemText(i));
     }
     for (const QAction* action : dock->findChildren<QAction*>())
       check.Text(QStringLiteral("dock action"), action->text());
@@ -256,6 +264,7 @@ TEST_F(EnglishTest, DocksAreEnglish) {
   }
   EXPECT_EQ(analysis.windowTitle(), QStringLiteral("Analysis"));
   EXPECT_EQ(plot.windowTitle(), QStringLiteral("Probability over Steps"));
+  EXPECT_EQ(study.windowTitle(), QStringLiteral("Parameter Study"));
 }
 
 // The translation itself: each entry keeps the places of its text, its line
