@@ -22,6 +22,7 @@
 #include <QStandardPaths>
 #include <QThreadPool>
 
+#include "background_job.h"
 #include "save_snapshot.h"
 #include "texts_app.h"
 #include "ui_text.h"
@@ -68,16 +69,6 @@ QThreadPool& WriterPool() {
     return p;
   }();
   return *pool;
-}
-
-void LowerThisThread() {
-  thread_local bool lowered = false;
-  if (lowered) return;
-  lowered = true;
-  const id_t self = static_cast<id_t>(gettid());
-  errno = 0;
-  const int nice = getpriority(PRIO_PROCESS, self);
-  if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(nice + 10, 19));
 }
 
 bool SyncFolder(const QString& folder) {

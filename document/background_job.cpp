@@ -23,6 +23,8 @@ constexpr int kNicer = 10;
 const QEvent::Type kRunEnded = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type kRunProgressed = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+}  // namespace
+
 void LowerThisThread() {
   thread_local bool lowered = false;
   if (lowered) return;
@@ -35,8 +37,6 @@ void LowerThisThread() {
   const int nice = getpriority(PRIO_PROCESS, self);
   if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(nice + kNicer, 19));
 }
-
-}  // namespace
 
 QThreadPool& BackgroundPool() {
   // Never destroyed: the end of the program does not wait for a run that

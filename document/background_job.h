@@ -20,6 +20,9 @@ inline constexpr double kWorkerThreadFrom = 1.5e7;
 // threads a run starts inherit), so that the window gets the processor
 // whenever it has events to handle.
 QThreadPool& BackgroundPool();
+// Puts the calling thread (once) below the window's priority, as the pool's
+// threads are; for threads of other pools that work in the background.
+void LowerThisThread();
 
 struct JobMailbox;
 
