@@ -14,6 +14,12 @@ void ReadDocumentContents(CArchive& ar, CDocumentContents& read, std::atomic<siz
   ReadNetwork(ar, read.net, progress);
 }
 
+void WriteDocumentHead(CArchive& ar, double zoom, const CRect& window, COptionDlg& settings) {
+  ar << static_cast<int32_t>(WENDREL_VERSION) << zoom;
+  ar << window.left << window.top << window.right << window.bottom;
+  settings.Serialize(ar);
+}
+
 void ReadDocumentContents(const QByteArray& bytes, CDocumentContents& read,
                           std::atomic<size_t>* progress) {
   if (bytes.isEmpty()) return;  // an empty file is an empty document

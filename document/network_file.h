@@ -32,6 +32,11 @@ void ReadDocumentContents(CArchive& ar, CDocumentContents& read,
 void ReadDocumentContents(const QByteArray& bytes, CDocumentContents& read,
                           std::atomic<size_t>* progress = nullptr);
 
+// What a ".net" file holds before the network: the version, the zoom, the
+// window's rectangle and the settings. Every writer of the file starts with
+// it (a save, a recovery copy), so that they cannot drift apart.
+void WriteDocumentHead(CArchive& ar, double zoom, const CRect& window, COptionDlg& settings);
+
 // Reads a whole ".net" file without a document and without computing
 // anything. False: `error` receives the message to show.
 bool ReadDocumentFile(const QString& path, CDocumentContents& read, QString* error);

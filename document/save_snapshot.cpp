@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "archive.h"
-#include "file_version.h"
 #include "net_records.h"
+#include "network_file.h"
 #include "network.h"
 #include "wendrel_doc.h"
 
@@ -64,14 +64,11 @@ void CSaveSnapshot::Prepare(size_t nodes, size_t arcs) {
 }
 
 QByteArray CSaveSnapshot::Bytes() const {
-  // The same fields in the same order as the document's Serialize and
-  // WriteNetwork, through the same record writers.
+  // The head and the records through the writers a save uses; the network
+  // part follows WriteNetwork field for field.
   CArchive ar;
-  CRect r = m_windowRect;
-  ar << static_cast<int32_t>(WENDREL_VERSION) << m_zoom;
-  ar << r.left << r.top << r.right << r.bottom;
-  COptionDlg settings = m_settings;
-  settings.Serialize(ar);
+  COptionDlg settings = m_settings;  // its Serialize is not const
+  WriteDocumentHead(ar, m_zoom, m_windowRect, settings);
   size_t text = 0;
   ar << static_cast<int32_t>(m_nodes.size());
   CNetNode node;

@@ -55,9 +55,7 @@ void CWendrelDoc::Serialize(CArchive& ar) {
   if (ar.IsStoring()) {
     CRect& r = m_windowRect;
     if (m_host) r = m_host->GetMainWindowRect();
-    ar << static_cast<int32_t>(WENDREL_VERSION) << m_zoom;
-    ar << r.left << r.top << r.right << r.bottom;
-    m_settings.Serialize(ar);
+    WriteDocumentHead(ar, m_zoom, r, m_settings);
     WriteNetwork(ar, m_net);
     return;
   }
